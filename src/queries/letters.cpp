@@ -1,0 +1,190 @@
+#include "queries/letters.h"
+
+#include "platform/dialogs.h"
+#include "platform/format.h"
+#include "platform/letters/wordprocessor.h"
+
+#include <QLocale>
+
+namespace kq::queries {
+
+using kq::platform::Dialogs;
+using kq::platform::formatDate;
+using kq::platform::formatFixed2;
+
+namespace {
+
+const QString kNulo = QStringLiteral("--");
+
+QString orDashes(const QVariant &v, const QString &dashes = kNulo)
+{
+    return v.isValid() && !v.isNull() ? v.toString() : dashes;
+}
+
+bool isNull(const QVariant &v)
+{
+    return !v.isValid() || v.isNull();
+}
+
+QString money(const QVariant &v)
+{
+    return formatFixed2(isNull(v) ? 0.0 : v.toDouble());
+}
+
+QString date(const QVariant &v)
+{
+    return isNull(v) ? kNulo : formatDate(v.toDate());
+}
+
+} // namespace
+
+void SubstituiCampo(const QString &campo, const QString &valor,
+                    kq::platform::LetterDocument &word)
+{
+    try {
+        word.replaceNext(campo, valor);
+    } catch (...) {
+        // A placeholder that cannot be filled is left as it is.
+    }
+}
+
+bool fillLetter(const QString &templatePath, const LetterEntries &entries)
+{
+    kq::platform::LetterDocument word;
+    if (!word.open(templatePath)) {
+        Dialogs::message(word.errorString(), QString(), kq::platform::Buttons::Ok,
+                         kq::platform::Icon::Warning);
+        return false;
+    }
+    for (const auto &[campo, valor] : entries)
+        SubstituiCampo(campo, valor, word);
+    if (!word.show()) {
+        Dialogs::message(word.errorString(), QString(), kq::platform::Buttons::Ok,
+                         kq::platform::Icon::Warning);
+        return false;
+    }
+    return true;
+}
+
+QString diaTexto(const QDate &d)
+{
+    return QString::number(d.day());
+}
+
+QString mesTexto(const QDate &d)
+{
+    return QLocale().monthName(d.month(), QLocale::LongFormat);
+}
+
+QString anoTexto(const QDate &d)
+{
+    return QString::number(d.year());
+}
+
+QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
+                       const QVariant &vlCheque, const QVariant &nmCliente,
+                       const QVariant &nrDocumento)
+{
+    // A description longer than 20 characters is kept whole.
+    const QString tipo = isNull(dsDocumento) ? QString(20, u' ')
+                                             : dsDocumento.toString().leftJustified(20, u' ');
+    const QString deposito = isNull(dtDeposito) ? QString() : formatDate(dtDeposito.toDate());
+    const QString valor = isNull(vlCheque) ? QString() : formatFixed2(vlCheque.toDouble());
+    return tipo + QStringLiteral(" | ") + deposito + QStringLiteral(" | ") + valor
+           + QStringLiteral(" |") + orDashes(nmCliente) + QStringLiteral(" |")
+           + (isNull(nrDocumento) ? QString() : nrDocumento.toString())
+           + QStringLiteral("\r\n");
+}
+
+QStringList cartaPlaceholders(const QString &fileName)
+{
+    const QStringList head = {"@NomeDev", "@Enderecodev", "@Bairrodev", "@cidadedev", "@cepdev",
+                              "@cidade", "@dia", "@mes", "@ano"};
+    if (fileName == QLatin1String("Carta Branda.doc"))
+        return head + QStringList{"@NomeDev", "@CPF/CNPJDev", "@nomecliente", "@documentos",
+                                  "@ndias", "@fone", "@usuario"};
+    if (fileName == QLatin1String("Carta Incisiva.doc")
+        || fileName == QLatin1String("Carta Notificacao.doc"))
+        return head + QStringList{"@NomeDev", "@CPF/CNPJDev", "@nomecliente", "@documentos",
+                                  "@usuario"};
+    if (fileName == QLatin1String("Carta IncisivaTerm.doc"))
+        return head + QStringList{"@nomecliente", "@NomeDev", "@CPF/CNPJDev", "@documentos",
+                                  "@usuario"};
+    if (fileName == QLatin1String("Carta Intermediaria.doc"))
+        return head + QStringList{"@NomeDev", "@CPF/CNPJDev", "@nomecliente", "@documentos",
+                                  "@ndias", "@EndComp2", "@usuario"};
+    return {};
+}
+
+QHash<QString, QString> cartaValores(const CartaDados &d)
+{
+    QHash<QString, QString> v;
+    v["@NomeDev"] = orDashes(d.nmCliente);
+    v["@Enderecodev"] = orDashes(d.dsEndereco);
+    v["@Bairrodev"] = orDashes(d.dsBairro);
+    v["@cidadedev"] = orDashes(d.dsCidade);
+    v["@cepdev"] = orDashes(d.cdCep);
+    if (isNull(d.nrDocumento))
+        v["@CPF/CNPJDev"] = QStringLiteral("---------");
+    else if (d.nrDocumento.toString().isEmpty())
+        v["@CPF/CNPJDev"] = QStringLiteral("-----");
+    else
+        v["@CPF/CNPJDev"] = d.nrDocumento.toString();
+    v["@cidade"] = orDashes(d.cidade);
+    v["@fone"] = orDashes(d.telefone);
+    v["@EndComp2"] = orDashes(d.endereco);
+    v["@usuario"] = orDashes(d.empresa);
+    v["@ndias"] = orDashes(d.prazo);
+    v["@nomecliente"] = d.nomeLoja;
+    v["@dia"] = diaTexto(d.hoje);
+    v["@mes"] = mesTexto(d.hoje);
+    v["@ano"] = anoTexto(d.hoje);
+    v["@documentos"] = d.documentos;
+    return v;
+}
+
+LetterEntries cartaEntries(const QString &fileName, const CartaDados &d)
+{
+    const QHash<QString, QString> values = cartaValores(d);
+    LetterEntries entries;
+    for (const QString &campo : cartaPlaceholders(fileName))
+        entries.append({campo, values.value(campo)});
+    return entries;
+}
+
+LetterEntries confissaoEntries(const ConfissaoDados &d)
+{
+    const QString documento = orDashes(d.nrDocumento);
+    const QString nome = orDashes(d.nmCliente);
+    const QString endereco = orDashes(d.dsEndereco);
+    const QString parcela = money(d.vlParcela);
+    const QString vencimento = date(d.dt1Vencimento);
+    const QString parcelas = isNull(d.nrParcelas)
+                                 ? kNulo
+                                 : kq::platform::formatPlain(d.nrParcelas.toDouble());
+    return {
+        {"@CPF/CNPJDev", documento},
+        {"@NomeDev", nome},
+        {"@Endereco", endereco},
+        {"@Bairro", orDashes(d.dsBairro)},
+        {"@Telefone", orDashes(d.nrTelefones)},
+        {"@cidade", orDashes(d.cidade)},
+        {"@dia", diaTexto(d.hoje)},
+        {"@mes", mesTexto(d.hoje)},
+        {"@ano", anoTexto(d.hoje)},
+        {"@valordevido", money(d.vlAberto)},
+        {"@desconto", money(d.vlDesconto)},
+        {"@ValorAC", money(d.vlFinanciado)},
+        {"@Entrada", parcela},
+        {"@DataEntrada", vencimento},
+        {"@QtdParcelas", parcelas},
+        {"@ValorParc", parcela},
+        {"@VencimentoParc", vencimento},
+        {"@NomeDev1", nome},
+        {"@Endereco1", endereco},
+        {"@CPF/CNPJDev", documento},
+        {"@NomeDev2", nome},
+    };
+}
+
+} // namespace kq::queries
