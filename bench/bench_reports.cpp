@@ -1,0 +1,245 @@
+// Times the all-cheques report ("1_Cheques por Data de Deposito.rpt", no
+// selection) as a launcher runs it: the first page on screen, every record
+// read, the PDF of every page; with the memory held. Then, as the baseline,
+// the same report drawn whole up front into Qt's print preview, the way the
+// preview worked before it streamed.
+//   bench_reports [cheques] [--no-baseline]     (default 1000000)
+
+#include "benchsupport.h"
+#include "data/database.h"
+#include "data/datafolder.h"
+#include "platform/dialogs.h"
+#include "platform/report/reportdocument.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/reportpage.h"
+#include "platform/report/reportpreview.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <cstdio>
+
+using kq::data::exec;
+
+namespace {
+
+long procKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+long rssMb() { return procKb("VmRSS:") / 1024; }
+long peakMb() { return procKb("VmHWM:") / 1024; }
+// Starts a new peak from the memory held now.
+void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// 12 stores, 20,000 debtors, the cheques spread over five years.
+void generate(const QString &db, int cheques)
+{
+    kq::data::Transaction tx(db);
+    exec(db, "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 12) "
+             "INSERT INTO lojas (CD_loja, DS_loja, cd_cor) "
+             "SELECT printf('%03d', i), 'LOJA ' || i, '0' FROM s");
+    exec(db, "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < 20000) "
+             "INSERT INTO CLIENTES (CD_cliente, nm_cliente, nr_contatos) "
+             "SELECT printf('%05d', i), 'DEVEDOR ' || i, 0 FROM s");
+    exec(db, "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < ?) "
+             "INSERT INTO DEVOLVIDOS (CD_DEVOLVIDO, CD_CLIENTE, CD_LOJA, DT_VANTESCA, "
+             "  DT_DEPOSITO, VL_CHEQUE, CD_SITUACAO, CD_DESTINO, CD_BANCO, CD_AGENCIA, CD_CONTA, "
+             "  NR_CHEQUE, NM_EMITENTE, NR_DOCUMENTO, vl_atualizado) "
+             "SELECT printf('%010d', n), printf('%05d', (n - 1) % 20000 + 1), "
+             "  printf('%03d', n % 12 + 1), date('2020-01-01', '+' || (n % 1800) || ' days'), "
+             "  date('2020-01-01', '+' || (n % 1800) || ' days'), 100.0 + n % 1000, "
+             "  CASE WHEN n % 10 THEN '001' ELSE '002' END, '001', '237', '0123', n % 99991, n, "
+             "  'EMITENTE ' || (n % 7919), printf('%011d', (n * 7919) % 100000000), "
+             "  110.0 + n % 1000 FROM c",
+         {cheques});
+    tx.commit();
+}
+
+// Answers like the quiet dialogs and notes the memory while the PDF is written.
+class PdfWatch : public kq::bench::QuietDialogs
+{
+public:
+    long firstMb = 0;   // after the first tenth of the pages
+    long lastMb = 0;
+    int pages = 0;
+    bool progress(const QString &label, int value, int maximum) override
+    {
+        if (label.startsWith(QStringLiteral("Gravando")) && maximum > 0) {
+            pages = maximum;
+            if (!firstMb && value >= maximum / 10)
+                firstMb = rssMb();
+            if (value == maximum)
+                lastMb = rssMb();
+        }
+        return false;
+    }
+};
+
+// Notes when the report's pages are first painted.
+class FirstPaint : public QObject
+{
+public:
+    QElapsedTimer *clock = nullptr;
+    double seconds = -1;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (seconds < 0 && event->type() == QEvent::Paint && watched->parent()
+            && watched->parent()->objectName() == QLatin1String("paginas"))
+            seconds = clock->nsecsElapsed() / 1e9;
+        return false;
+    }
+};
+
+void row(const char *what, const QString &value, const char *target)
+{
+    std::printf("%-52s %18s   %s\n", what, qPrintable(value), target);
+}
+
+QString secs(double s)
+{
+    return QString::asprintf("%.2f s", s);
+}
+
+QString mb(long m)
+{
+    return QString::asprintf("%ld MB", m);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    int cheques = 1000000;
+    bool baseline = true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "--no-baseline")
+            baseline = false;
+        else
+            cheques = QString(argv[i]).toInt();
+    }
+
+    kq::bench::BenchOffice office;
+    const QString db = office.devolvidos;
+    PdfWatch dialogs;
+    kq::platform::Dialogs::setBackend(&dialogs);
+    QElapsedTimer clock;
+    clock.start();
+    generate(db, cheques);
+    std::printf("portfolio: %d cheques, 12 stores, 20000 debtors (%.1f s to generate)\n\n",
+                cheques, clock.nsecsElapsed() / 1e9);
+    const QString rpt = kq::data::dataFile(QFileInfo(db).absolutePath(),
+                                           "1_Cheques por Data de Deposito.rpt");
+
+    // The database's own part: the sorted query up to its first row.
+    QString error;
+    const auto def = kq::platform::ReportDefinition::load(rpt, &error);
+    if (!def) {
+        std::printf("report file: %s\n", qPrintable(error));
+        return 1;
+    }
+    clock.restart();
+    kq::platform::ReportDocument::open(*def, db, QString(), &error);
+    const double sqlFirst = clock.nsecsElapsed() / 1e9;
+
+    // The launcher's road: the engine shows the first page, then reads the rest.
+    resetPeak();
+    const long before = rssMb();
+    kq::platform::ReportEngine engine;
+    engine.setDataFiles(0, db);
+    engine.setReportFileName(rpt);
+    FirstPaint paint;
+    paint.clock = &clock;
+    app.installEventFilter(&paint);
+    clock.restart();
+    if (!engine.run()) {
+        std::printf("the report did not run: %s\n", qPrintable(engine.lastError()));
+        return 1;
+    }
+    const double all = clock.nsecsElapsed() / 1e9;
+    app.removeEventFilter(&paint);
+    kq::platform::ReportPreview *preview = engine.preview();
+    const int pages = preview->pageCount();
+    const long readPeak = peakMb();
+
+    // Scrolling to the last page draws that page only.
+    clock.restart();
+    preview->pageView()->showPage(pages - 1);
+    preview->pageView()->viewport()->repaint();
+    const double lastPage = clock.nsecsElapsed() / 1e9;
+
+    QTemporaryDir out;
+    clock.restart();
+    const bool written = preview->savePdf(out.filePath("todos.pdf"));
+    const double pdfSeconds = clock.nsecsElapsed() / 1e9;
+    const long pdfPeak = peakMb();
+    const qint64 pdfSize = QFileInfo(out.filePath("todos.pdf")).size();
+    const qint64 records = preview->document().recordCount();
+    preview->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    std::printf("all-cheques report: %lld records, %d pages\n", records, pages);
+    row("sorted query, up to its first row (database only)", secs(sqlFirst), "");
+    row("first page on screen", secs(paint.seconds), "target 1 s");
+    row("every record read, page count known", secs(all), "");
+    row("last page shown after a jump", secs(lastPage), "");
+    row("memory while reading (peak RSS / before)", mb(readPeak) + " / " + mb(before),
+        "target 400 MB");
+    row(qPrintable(QString("PDF of all %1 pages").arg(dialogs.pages)),
+        written ? secs(pdfSeconds) : QStringLiteral("failed"), "");
+    row("  PDF size", mb(long(pdfSize / (1024 * 1024))), "");
+    row("  memory at 10% of the pages / at the end", mb(dialogs.firstMb) + " / "
+                                                         + mb(dialogs.lastMb),
+        "flat");
+    row("  peak RSS while writing", mb(pdfPeak), "");
+
+    if (baseline) {
+        // Before: every row read, every page drawn up front as a picture for
+        // Qt's print preview, and drawn again on each paint.
+        resetPeak();
+        clock.restart();
+        auto doc = kq::platform::ReportDocument::open(*def, db, QString(), &error);
+        doc->readAll();
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setPageOrientation(def->landscape ? QPageLayout::Landscape
+                                                  : QPageLayout::Portrait);
+        printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+        QPrintPreviewWidget whole(&printer);
+        QObject::connect(&whole, &QPrintPreviewWidget::paintRequested, &whole,
+                         [&doc](QPrinter *p) { kq::platform::renderReport(p, *doc); });
+        whole.updatePreview();
+        const double upFront = clock.nsecsElapsed() / 1e9;
+        std::printf("\nbaseline: the whole report drawn up front into the print preview\n");
+        row("first page on screen", secs(upFront), "");
+        row("memory (peak RSS)", mb(peakMb()), "");
+        std::printf("  (the preview before streaming, as measured when it was found: 55 s and "
+                    "2.6 GB at 1,000,000 cheques)\n");
+    }
+    kq::platform::Dialogs::setBackend(&office.dialogs);
+    const bool ok = paint.seconds >= 0 && paint.seconds <= 1.0 && readPeak <= 400 && written;
+    std::printf("\n%s\n", ok ? "OK: first page within 1 s, memory within 400 MB, PDF written"
+                             : "OVER TARGET: see the figures above");
+    return 0;
+}
