@@ -34,6 +34,7 @@
 
 using kq::data::exec;
 using namespace kq::collection;
+using namespace kq::collection::rules;
 
 namespace {
 
@@ -162,7 +163,7 @@ void runSize(int cheques, int rounds)
 
     auto calculation = [&] {
         const auto terms = loadStoreTerms(db, "001");
-        const auto table = kq::shell::CorrectionTable::load(db);
+        const auto table = kq::shell::rules::CorrectionTable::load(db);
         const auto list = loadEligibleCheques(db, "00001", "001");
         const Calculation calc = calculate(list, *terms, table, table.newestFactor(), today);
         writeCorrectedValues(db, calc.cheques);
@@ -180,17 +181,17 @@ void runSize(int cheques, int rounds)
 
     auto &registry = kq::platform::ScreenRegistry::instance();
     QWidget *followUp = registry.show("fvantesca");
-    auto *debtors = followUp->findChild<kq::platform::GridEX *>("GridEX2");
+    auto *debtors = followUp->findChild<kq::platform::grid::GridEX *>("GridEX2");
     debtors->setCurrentRow(debtors->findRow(2, "00001"));
     auto *f = qobject_cast<facordo *>(registry.show("facordo"));
     auto *cd_ref = f->findChild<kq::platform::MaskEdBox *>("cd_ref");
     auto *ds_loja = f->findChild<kq::platform::DBList *>("ds_loja");
-    auto *GridEX1 = f->findChild<kq::platform::GridEX *>("GridEX1");
+    auto *GridEX1 = f->findChild<kq::platform::grid::GridEX *>("GridEX1");
     auto *vl_total = f->findChild<QLabel *>("vl_total");
     auto *Command2 = f->findChild<QPushButton *>("Command2");
     auto *nr_parcelas = f->findChild<QLineEdit *>("nr_parcelas");
     auto *dt_primeira = f->findChild<kq::platform::MaskEdBox *>("dt_primeira");
-    cd_ref->setText(kq::shell::CorrectionTable::load(db).newestMonth());
+    cd_ref->setText(kq::shell::rules::CorrectionTable::load(db).newestMonth());
     const kq::data::RecordSource gridSource = chequeGridSource("00001", "001");
     const kq::bench::Pair screen = kq::bench::interleaved(
         rounds, [&] { ds_loja->setBoundText("001"); },
@@ -218,7 +219,7 @@ void runSize(int cheques, int rounds)
             ds_loja->setCurrentRow(-1);
             ds_loja->setBoundText("001");
             nr_parcelas->setText("32");
-            dt_primeira->setText(kq::platform::formatDate(today));
+            dt_primeira->setText(kq::core::formatDate(today));
             dialogs.messages = 0;
         });
     kq::bench::printRow(cheques, "save on the screen (\"Fazer Acordo\")", saveScreen);

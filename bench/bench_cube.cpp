@@ -56,7 +56,8 @@
 #include <thread>
 #include <unistd.h>
 
-using namespace kq::platform;
+using namespace kq::cube::engine;
+using namespace kq::cube::model;
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include <sodium.h>
 #include <zlib.h>
 
-using namespace kq::platform;
+using namespace kq::cube::model;
 
 namespace {
 

@@ -18,6 +18,7 @@
 
 using kq::bench::rssMb;
 using namespace kq::platform;
+using namespace kq::platform::grid;
 
 namespace {
 
@@ -37,7 +38,7 @@ void runSize(int size, int rounds)
     const QString db = office.devolvidos;
     const double gen = kq::bench::secondsOf([&] { kq::bench::makePortfolio(db, size); });
     std::printf("\n%d cheques (%.1f s to generate)\n", size, gen);
-    const QString source = kq::queries::chequeLoadQuery();
+    const QString source = kq::queries::rules::chequeLoadQuery();
 
     GridEX grid;
     grid.setObjectName(QStringLiteral("GridEX1"));

@@ -26,6 +26,7 @@
 
 using namespace kq::bench;
 using namespace kq::platform;
+using namespace kq::platform::grid;
 
 namespace {
 
@@ -75,7 +76,7 @@ struct ChequeGrid
         kq::bench::designChequeColumns(grid);
         grid.setCaption(QStringLiteral("CONSULTA DE DOCUMENTOS"));
         grid.setDatabaseName(office.devolvidos);
-        grid.setRecordSource(kq::queries::chequeLoadQuery());
+        grid.setRecordSource(kq::queries::rules::chequeLoadQuery());
         read = kq::bench::secondsOf([&] {
             grid.rebind();
             grid.refresh();

@@ -26,15 +26,15 @@
 #include <QUrl>
 #include <cstdio>
 
-using kq::platform::LibreOfficeProcessor;
-using kq::platform::OfficeRun;
+using kq::platform::letters::LibreOfficeProcessor;
+using kq::platform::letters::OfficeRun;
 
 namespace {
 
 QString convert(const QString &input, const QString &outdir, const QString &filter,
                 const QString &profile)
 {
-    const OfficeRun run = kq::platform::runOffice(
+    const OfficeRun run = kq::platform::letters::runOffice(
         LibreOfficeProcessor::program(),
         {"-env:UserInstallation=" + QUrl::fromLocalFile(profile).toString(), "--headless",
          "--norestore", "--convert-to", filter, "--outdir", outdir, input},
@@ -46,7 +46,7 @@ QString convert(const QString &input, const QString &outdir, const QString &filt
 
 // The letters as they were: every letter converts its template with a fresh
 // LibreOffice profile.
-class FreshProfileEveryLetter : public kq::platform::WordProcessor
+class FreshProfileEveryLetter : public kq::platform::letters::WordProcessor
 {
 public:
     QString toFlatOdt(const QString &templatePath, QString *error) override
@@ -130,7 +130,7 @@ int main(int argc, char **argv)
 
     auto &registry = kq::platform::ScreenRegistry::instance();
     registry.show("fvantesca");
-    auto *debtors = registry.find("fvantesca")->findChild<kq::platform::GridEX *>("GridEX2");
+    auto *debtors = registry.find("fvantesca")->findChild<kq::platform::grid::GridEX *>("GridEX2");
     debtors->setCurrentRow(debtors->findRow(2, "00001"));
     auto *screen = registry.get<kq::queries::frelatorioscartas>("frelatorioscartas");
     screen->findChild<kq::platform::DBList *>("ds_loja")->setBoundText("001");
@@ -148,13 +148,13 @@ int main(int argc, char **argv)
     };
 
     FreshProfileEveryLetter before;
-    kq::platform::setWordProcessor(&before);
+    kq::platform::letters::setWordProcessor(&before);
     std::printf("baseline: a fresh profile and a conversion at every letter\n");
     line("first letter", letter("Carta Branda.doc"), "");
     line("second letter from the same template", letter("Carta Branda.doc"), "");
 
     NoWindow now;
-    kq::platform::setWordProcessor(&now);
+    kq::platform::letters::setWordProcessor(&now);
     std::printf("now: one profile of the program's own, each template converted once\n");
     line("first letter of a new account (profile made)", letter("Carta Branda.doc"), "");
     line("second letter from the same template", letter("Carta Branda.doc"), "   (target <= 1 s)");
@@ -164,8 +164,8 @@ int main(int argc, char **argv)
     QElapsedTimer t;
     t.start();
     QString error;
-    kq::platform::OfficeProfile::prepare(LibreOfficeProcessor::program(), &error);
+    kq::platform::letters::OfficeProfile::prepare(LibreOfficeProcessor::program(), &error);
     line("profile made ready for windows (once per account)", t.nsecsElapsed() / 1e9, "");
-    kq::platform::setWordProcessor(nullptr);
+    kq::platform::letters::setWordProcessor(nullptr);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include <QLocale>
 
 using namespace kq::queries;
+using namespace kq::queries::rules;
 
 namespace {
 
@@ -81,7 +82,7 @@ void runSize(int size, int rounds)
     for (const ScreenFilters &s : screens(db)) {
         auto *screen = qobject_cast<QueryScreen *>(registry.show(QString::fromLatin1(s.screen)));
         QCoreApplication::processEvents();
-        kq::platform::GridEX *grid = screen->GridEX1;
+        kq::platform::grid::GridEX *grid = screen->GridEX1;
         for (const Filter &f : s.filters) {
             constexpr int kShown = 2000; // the rows a grid reads before it is shown
             const kq::bench::Pair first = kq::bench::interleaved(

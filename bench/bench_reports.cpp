@@ -169,18 +169,18 @@ int main(int argc, char **argv)
 
     // The database's own part: the sorted query up to its first row.
     QString error;
-    const auto def = kq::platform::ReportDefinition::load(rpt, &error);
+    const auto def = kq::platform::report::ReportDefinition::load(rpt, &error);
     if (!def) {
         std::printf("report file: %s\n", qPrintable(error));
         return 1;
     }
-    const kq::platform::ReportQuery query(*def, QString(), {});
+    const kq::core::ReportQuery query(*def, QString(), {});
     // The program has the database open, and its check at opening done,
     // before a launcher runs a report.
     kq::data::setCheckWaitAtOpen(-1);
     kq::data::scalar(db, QStringLiteral("SELECT 1"));
     clock.restart();
-    const bool byGroup = query.readingFor(db) == kq::platform::ReportQuery::Reading::ByGroup;
+    const bool byGroup = query.readingFor(db) == kq::core::ReportQuery::Reading::ByGroup;
     query.open(db)->next();
     const double groupFirst = clock.nsecsElapsed() / 1e9;
     // The page cache starts empty (the database open, as in the program).
@@ -191,7 +191,7 @@ int main(int argc, char **argv)
     resetPeak();
     const long before = rssMb();
     const long beforeAnon = anonMb();
-    kq::platform::ReportEngine engine;
+    kq::platform::report::ReportEngine engine;
     engine.setDataFiles(0, db);
     engine.setReportFileName(rpt);
     FirstPaint paint;
@@ -203,7 +203,7 @@ int main(int argc, char **argv)
         return 1;
     }
     const double opened = clock.nsecsElapsed() / 1e9;
-    kq::platform::ReportPreview *preview = engine.preview();
+    kq::platform::report::ReportPreview *preview = engine.preview();
     if (!shot.isEmpty())
         preview->grab().save(shot);
     // The window reads the rest while it answers; the user jumps to the last
@@ -237,7 +237,7 @@ int main(int argc, char **argv)
     long sortAnon = 0;
     {
         clock.restart();
-        auto rows = query.open(db, kq::platform::ReportQuery::Reading::Sorted);
+        auto rows = query.open(db, kq::core::ReportQuery::Reading::Sorted);
         rows->next();
         sortedFirst = clock.nsecsElapsed() / 1e9;
         sortAnon = anonMb() - anonBefore;
@@ -268,7 +268,7 @@ int main(int argc, char **argv)
         // Qt's print preview, and drawn again on each paint.
         resetPeak();
         clock.restart();
-        auto doc = kq::platform::ReportDocument::open(*def, db, QString(), &error);
+        auto doc = kq::platform::report::ReportDocument::open(*def, db, QString(), &error);
         doc->readAll();
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageSize(QPageSize(QPageSize::A4));
@@ -276,7 +276,7 @@ int main(int argc, char **argv)
         printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
         QPrintPreviewWidget whole(&printer);
         QObject::connect(&whole, &QPrintPreviewWidget::paintRequested, &whole,
-                         [&doc](QPrinter *p) { kq::platform::renderReport(p, *doc); });
+                         [&doc](QPrinter *p) { kq::platform::report::renderReport(p, *doc); });
         whole.updatePreview();
         const double upFront = clock.nsecsElapsed() / 1e9;
         std::printf("\nbaseline: the whole report drawn up front into the print preview\n");

@@ -229,8 +229,8 @@ void grid(const kq::data::ServerSettings &server, int cheques, int rounds)
 {
     EnginePair pair(server, QStringLiteral("grid"),
                     [&](const QString &db) { kq::bench::makePortfolio(db, cheques); });
-    const QString source = kq::queries::chequeLoadQuery();
-    auto screen = [&](kq::platform::GridEX &g, const QString &db) {
+    const QString source = kq::queries::rules::chequeLoadQuery();
+    auto screen = [&](kq::platform::grid::GridEX &g, const QString &db) {
         kq::bench::designChequeColumns(g);
         g.resize(1000, 700);
         g.show();
@@ -243,8 +243,8 @@ void grid(const kq::data::ServerSettings &server, int cheques, int rounds)
         };
     };
     {
-        kq::platform::GridEX onServer;
-        kq::platform::GridEX onSqlite;
+        kq::platform::grid::GridEX onServer;
+        kq::platform::grid::GridEX onSqlite;
         const kq::bench::Pair first = kq::bench::interleaved(rounds, screen(onServer, pair.remote),
                                                              screen(onSqlite, pair.sqlite));
         printLine(cheques, "grid bound to the cheque query, first screen", first, 0.3, "<= 300 ms");

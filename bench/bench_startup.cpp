@@ -69,7 +69,7 @@ int start(const QString &dir, bool foreground, int argc, char **argv)
     QElapsedTimer sinceStart;
     sinceStart.start();
     kq::shell::KqApplication app(argc, argv);
-    kq::platform::setProgramFolder(dir);
+    kq::core::setProgramFolder(dir);
     if (foreground)
         kq::data::setCheckWaitAtOpen(-1);
     kq::shell::registerScreens();

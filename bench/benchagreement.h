@@ -18,15 +18,16 @@ namespace kq::bench {
 // reads them.
 inline void saveDebtorAgreement(const QString &db, const QDate &today)
 {
-    kq::collection::Agreement a;
+    kq::collection::rules::Agreement a;
     a.cdCliente = "00001";
     a.cdLoja = "001";
     a.dtAcordo = today;
     a.nrParcelas = 32;
     a.vlParcela = 100;
     a.dt1Vencimento = today;
-    a.cheques = kq::collection::loadEligibleCheques(db, "00001", "001");
-    if (kq::collection::saveAgreement(db, a).status != kq::collection::SaveOutcome::Saved)
+    a.cheques = kq::collection::rules::loadEligibleCheques(db, "00001", "001");
+    if (kq::collection::rules::saveAgreement(db, a).status
+        != kq::collection::rules::SaveOutcome::Saved)
         std::printf("  not saved!\n");
 }
 

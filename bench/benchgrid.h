@@ -9,9 +9,9 @@
 
 namespace kq::bench {
 
-inline void designChequeColumns(kq::platform::GridEX &g)
+inline void designChequeColumns(kq::platform::grid::GridEX &g)
 {
-    using kq::platform::Aggregate;
+    using kq::platform::grid::Aggregate;
     g.addColumn(QStringLiteral("nm_cliente"), QStringLiteral("Inadimplente"), 160);
     g.addColumn(QStringLiteral("ds_loja"), QStringLiteral("Empresa"), 100);
     g.addColumn(QStringLiteral("cd_devolvido"), QStringLiteral("Chave")).setVisible(false);

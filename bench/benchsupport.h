@@ -55,7 +55,7 @@ public:
     BenchOffice()
     {
         const QString data = m_dir.path() + "/dados";
-        kq::platform::setProgramFolder(m_dir.path());
+        kq::core::setProgramFolder(m_dir.path());
         kq::data::prepareDataFolder(data);
         QFile ini(m_dir.path() + "/sys.ini");
         if (ini.open(QIODevice::WriteOnly))
@@ -75,7 +75,7 @@ public:
     void logIn()
     {
         kq::shell::mainWindow();
-        kq::shell::setUsuarioLogado("SUPERVISOR", "001");
+        kq::shell::services::setUsuarioLogado("SUPERVISOR", "001");
     }
 
     QString devolvidos;

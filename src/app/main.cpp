@@ -48,7 +48,7 @@ int initData(const QString &dir)
 int main(int argc, char **argv)
 {
     // The reader of an old Access file for an import, in a process of its own.
-    if (const int status = kq::import::runReaderMode(argc, argv); status >= 0)
+    if (const int status = kq::import::jet::runReaderMode(argc, argv); status >= 0)
         return status;
     QCoreApplication::setApplicationName(QStringLiteral("kq-730"));
     QCoreApplication::setApplicationVersion(QStringLiteral(KQ_VERSION));
@@ -72,7 +72,7 @@ int main(int argc, char **argv)
         return kq::shell::kUsageError;
     case Action::InitData: {
         QCoreApplication app(argc, argv);
-        kq::platform::useBrazilianSettings(app);
+        kq::core::useBrazilianSettings(app);
         if (!line.server.isEmpty()) {
             QTextStream out(stdout);
             QTextStream err(stderr);
@@ -82,7 +82,7 @@ int main(int argc, char **argv)
     }
     case Action::CopyToServer: {
         QCoreApplication app(argc, argv);
-        kq::platform::useBrazilianSettings(app);
+        kq::core::useBrazilianSettings(app);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return kq::shell::copyToServerCommand(line.folder, out, err);
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
     }
     case Action::ImportAccess: {
         QCoreApplication app(argc, argv);
-        kq::platform::useBrazilianSettings(app);
+        kq::core::useBrazilianSettings(app);
         QTextStream out(stdout);
         QTextStream err(stderr);
         return kq::shell::importAccessCommand(line.folder, out, err);
@@ -104,7 +104,7 @@ int main(int argc, char **argv)
     }
 
     kq::shell::KqApplication app(argc, argv);
-    kq::platform::useBrazilianSettings(app);
+    kq::core::useBrazilianSettings(app);
     kq::shell::registerScreens();
     kq::registers::registerScreens();
     kq::collection::registerScreens();
@@ -113,6 +113,6 @@ int main(int argc, char **argv)
     if (!kq::shell::Main())
         return 0;
     // Filled letters a former run left behind.
-    kq::platform::removeFilledLetters();
+    kq::platform::letters::removeFilledLetters();
     return app.exec();
 }

@@ -24,6 +24,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace kq::collection::rules;
+using namespace kq::core;
+
 namespace kq::collection {
 
 using kq::platform::Dialogs;
@@ -77,8 +80,8 @@ facordo::facordo(QWidget *parent)
     buildGrid();
 
     // Opening: the stores, the debtor, today's reference month and its factor.
-    m_db = kq::shell::dataPath(kq::data::kDevolvidos);
-    kq::shell::trap(kName, [&] {
+    m_db = kq::shell::services::dataPath(kq::data::kDevolvidos);
+    kq::shell::services::trap(kName, [&] {
         ds_loja->setDatabaseName(m_db);
         ds_loja->setRowSource(QStringLiteral("select * from  lojas order by cd_loja"));
         ds_loja->setListField(QStringLiteral("ds_loja"));
@@ -90,7 +93,7 @@ facordo::facordo(QWidget *parent)
     m_debtor = followUpDebtor();
     cd_cliente->setText(m_debtor);
     cd_ref->setMask(QStringLiteral("####/##"));
-    cd_ref->setText(kq::platform::formatYearMonth(QDate::currentDate()));
+    cd_ref->setText(kq::core::formatYearMonth(QDate::currentDate()));
     lookUpFactor();
 
     connectTrapped(cd_ref, &QLineEdit::textChanged, [this] { lookUpFactor(); });
@@ -123,7 +126,7 @@ void facordo::buildControls()
     cd_ref->setMaximumWidth(80);
     fator = automaticLabel(this, QStringLiteral("fator"));
     fator->setMinimumWidth(80);
-    GridEX1 = named<kq::platform::GridEX>(QStringLiteral("GridEX1"), this);
+    GridEX1 = named<kq::platform::grid::GridEX>(QStringLiteral("GridEX1"), this);
 
     valoraberto = valueLabel(this, QStringLiteral("valoraberto"));
     vl_juros = valueLabel(this, QStringLiteral("vl_juros"));
@@ -235,9 +238,9 @@ bool facordo::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, box, [box] { box->selectAll(); });
         } else if (event->type() == QEvent::FocusOut) {
             if (box == vl_jurosparcelamento)
-                kq::shell::trap(kName, [&] { computePlan(PlanForm::RateField); });
+                kq::shell::services::trap(kName, [&] { computePlan(PlanForm::RateField); });
             else
-                kq::shell::trap(kName, [&] { countLeft(); });
+                kq::shell::services::trap(kName, [&] { countLeft(); });
         }
     }
     return Screen::eventFilter(watched, event);
@@ -259,8 +262,8 @@ bool facordo::previewKey(QKeyEvent *event)
 
 void facordo::lookUpFactor()
 {
-    kq::shell::trap(kName, [&] {
-        m_table = kq::shell::CorrectionTable::load(m_db);
+    kq::shell::services::trap(kName, [&] {
+        m_table = kq::shell::rules::CorrectionTable::load(m_db);
         if (m_table.isEmpty()) {
             m_factor.reset();
             fator->clear();
@@ -268,7 +271,7 @@ void facordo::lookUpFactor()
         }
         const QString month = m_table.monthOrNewest(cd_ref->text());
         m_factor = *m_table.factor(month);
-        fator->setText(kq::platform::formatPlain(*m_factor));
+        fator->setText(kq::core::formatPlain(*m_factor));
     });
 }
 
@@ -277,7 +280,7 @@ void facordo::CalculaAcordo()
     const QString store = ds_loja->boundText();
     if (store.isEmpty())
         return;
-    kq::shell::trap(kName, [&] { calculateFor(store); });
+    kq::shell::services::trap(kName, [&] { calculateFor(store); });
 }
 
 void facordo::calculateFor(const QString &storeCode)
@@ -327,7 +330,7 @@ void facordo::calculateFor(const QString &storeCode)
         Command2->setEnabled(true);
     }
 
-    m_table = kq::shell::CorrectionTable::load(m_db);
+    m_table = kq::shell::rules::CorrectionTable::load(m_db);
     const Calculation calc = calculate(cheques, *terms, m_table, m_factor, QDate::currentDate());
     writeCorrectedValues(m_db, calc.cheques);
 
@@ -358,7 +361,7 @@ void facordo::calculateFor(const QString &storeCode)
 
 void facordo::showCalculation(const Calculation &calc)
 {
-    using kq::platform::formatFixed2;
+    using kq::core::formatFixed2;
     m_calc = calc;
     valoraberto->setText(formatFixed2(calc.valoraberto));
     vl_juros->setText(formatFixed2(calc.vlJuros));
@@ -366,7 +369,7 @@ void facordo::showCalculation(const Calculation &calc)
     vl_honorarios->setText(formatFixed2(calc.vlHonorarios));
     // No cheque, no correction worked out: a plain 0.
     correcao->setText(calc.cheques.isEmpty() ? QStringLiteral("0") : formatFixed2(calc.correcao));
-    vl_total->setText(kq::platform::formatPlain(calc.vlTotal));
+    vl_total->setText(kq::core::formatPlain(calc.vlTotal));
     nr_parcelas->setText(calc.nrParcelas);
     vl_jurosparcelamento->setText(calc.vlJurosParcelamento);
 }
@@ -381,13 +384,14 @@ std::optional<facordo::PlanInputs> facordo::planInputs() const
 
 void facordo::computePlan(PlanForm form)
 {
-    using kq::platform::parseNumber;
+    using kq::core::parseNumber;
     m_planInputs = planInputs();
     const auto count = parseNumber(nr_parcelas->text());
     const auto rate = parseNumber(vl_jurosparcelamento->text());
     m_plan.reset();
     if (m_calc && count && rate)
-        m_plan = kq::collection::computePlan(m_calc->vlTotal, m_calc->vlHonorarios, *count, *rate);
+        m_plan = kq::collection::rules::computePlan(m_calc->vlTotal, m_calc->vlHonorarios, *count,
+                                                    *rate);
     if (!m_plan) {
         // No plan for a count or rate that is not a number: nothing stale shown.
         if (m_calc) {
@@ -397,10 +401,10 @@ void facordo::computePlan(PlanForm form)
         }
         return;
     }
-    vl_parcela->setText(form == PlanForm::Store ? kq::platform::formatFixed2(m_plan->vlParcela)
-                                                : kq::platform::formatCurrency(m_plan->vlParcela));
-    vl_financiado->setText(kq::platform::formatPlain(m_plan->vlFinanciado));
-    vl_honorariosparcela->setText(kq::platform::formatFixed2(m_plan->vlHonorariosParcela));
+    vl_parcela->setText(form == PlanForm::Store ? kq::core::formatFixed2(m_plan->vlParcela)
+                                                : kq::core::formatCurrency(m_plan->vlParcela));
+    vl_financiado->setText(kq::core::formatPlain(m_plan->vlFinanciado));
+    vl_honorariosparcela->setText(kq::core::formatFixed2(m_plan->vlHonorariosParcela));
 }
 
 void facordo::countLeft()
@@ -411,7 +415,7 @@ void facordo::countLeft()
 
 void facordo::Command2_Click()
 {
-    kq::shell::trap(kName, [&] { saveAgreement(); });
+    kq::shell::services::trap(kName, [&] { saveAgreement(); });
 }
 
 void facordo::saveAgreement()
@@ -440,9 +444,9 @@ void facordo::saveAgreement()
     if (planInputs() != m_planInputs)
         computePlan(PlanForm::RateField);
 
-    const AgreementEntries entries{kq::platform::parseNumber(nr_parcelas->text()),
-                                   kq::platform::parseNumber(vl_jurosparcelamento->text()),
-                                   kq::platform::parseDate(dt_primeira->text())};
+    const AgreementEntries entries{kq::core::parseNumber(nr_parcelas->text()),
+                                   kq::core::parseNumber(vl_jurosparcelamento->text()),
+                                   kq::core::parseDate(dt_primeira->text())};
     Agreement agreement;
     if (const auto refusal = readAgreement(*m_calc, m_plan, entries, agreement)) {
         Dialogs::message(*refusal);
@@ -454,7 +458,7 @@ void facordo::saveAgreement()
     agreement.txJuros = terms->jurosPraticado;
     agreement.cheques = m_state.cheques;
 
-    const SaveOutcome outcome = kq::collection::saveAgreement(m_db, agreement);
+    const SaveOutcome outcome = kq::collection::rules::saveAgreement(m_db, agreement);
     if (outcome.status != SaveOutcome::Saved) {
         m_state.valid = false;
         Dialogs::message(QStringLiteral("Os cheques deste cálculo mudaram depois do cálculo. "

@@ -12,9 +12,12 @@ class QPushButton;
 
 namespace kq::platform {
 class DBList;
-class GridEX;
 class MaskEdBox;
 } // namespace kq::platform
+
+namespace kq::platform::grid {
+class GridEX;
+} // namespace kq::platform::grid
 
 namespace kq::collection {
 
@@ -56,7 +59,7 @@ private:
     void lookUpFactor();
     void CalculaAcordo();
     void calculateFor(const QString &storeCode);
-    void showCalculation(const Calculation &calc);
+    void showCalculation(const rules::Calculation &calc);
     void computePlan(PlanForm form);
     std::optional<PlanInputs> planInputs() const;
     void countLeft();
@@ -65,7 +68,7 @@ private:
 
     QString m_db;
     QString m_debtor;
-    kq::shell::CorrectionTable m_table;
+    kq::shell::rules::CorrectionTable m_table;
     // The reference month's factor shown (empty when there is none).
     std::optional<double> m_factor;
 
@@ -74,12 +77,12 @@ private:
     {
         bool valid = false;
         QString store;
-        QVector<Cheque> cheques;
+        QVector<rules::Cheque> cheques;
         QString savedCode; // set once this calculation is saved
     } m_state;
     // The figures shown: the last calculation and the plan worked out from it.
-    std::optional<Calculation> m_calc;
-    std::optional<Plan> m_plan;
+    std::optional<rules::Calculation> m_calc;
+    std::optional<rules::Plan> m_plan;
     std::optional<PlanInputs> m_planInputs;
 
     QLabel *cd_cliente = nullptr;
@@ -87,7 +90,7 @@ private:
     kq::platform::DBList *ds_loja = nullptr;
     kq::platform::MaskEdBox *cd_ref = nullptr;
     QLabel *fator = nullptr;
-    kq::platform::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
     QLabel *valoraberto = nullptr;
     QLabel *vl_juros = nullptr;
     QLabel *vl_multa = nullptr;

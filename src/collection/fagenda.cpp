@@ -20,6 +20,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace kq::collection::rules;
+
 namespace kq::collection {
 
 namespace {
@@ -33,14 +35,14 @@ fagenda::fagenda(QWidget *parent)
     buildControls();
 
     // Loading: the list, the debtors, the collectors, today and the user.
-    m_db = kq::shell::dataPath(kq::data::kDevolvidos);
-    kq::shell::trap(kName, [&] {
+    m_db = kq::shell::services::dataPath(kq::data::kDevolvidos);
+    kq::shell::services::trap(kName, [&] {
         GridEX1->setDatabaseName(m_db);
         GridEX1->setRecordSource(QStringLiteral("SELECT * From agenda order by dt_marcada"));
         GridEX1->rebind();
         GridEX1->refresh();
     });
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         nm_cliente->setDatabaseName(m_db);
         nm_cliente->setRowSource(QStringLiteral("select * from  clientes order by nm_cliente"));
         nm_cliente->setListField(QStringLiteral("nm_cliente"));
@@ -48,7 +50,7 @@ fagenda::fagenda(QWidget *parent)
         nm_cliente->refresh();
         nm_cliente->setText(QString());
     });
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         cobrador->setDatabaseName(m_db);
         cobrador->setRowSource(QStringLiteral("select * from  usuarios order by usuario"));
         cobrador->setListField(QStringLiteral("usuario"));
@@ -56,13 +58,13 @@ fagenda::fagenda(QWidget *parent)
         cobrador->refresh();
     });
     dt_marcada->setValue(QDate::currentDate());
-    kq::shell::trap(kName, [&] { m_located = firstAgendaCode(m_db); });
-    kq::shell::showUsuarioLogado(cobrador);
+    kq::shell::services::trap(kName, [&] { m_located = firstAgendaCode(m_db); });
+    kq::shell::services::showUsuarioLogado(cobrador);
 
     connectTrapped(Command3, &QPushButton::clicked, [this] { Command3_Click(); });
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
     connectTrapped(Command1, &QPushButton::clicked, &QWidget::close);
-    connectTrapped(GridEX1, &kq::platform::GridEX::rowChanged, [this] { locate(); });
+    connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged, [this] { locate(); });
     kq::platform::setTextLimit(DS_hISTORICO, kAgendaHistoryLength);
 }
 
@@ -109,7 +111,7 @@ void fagenda::buildControls()
     buttons->addWidget(Command2);
     buttons->addWidget(Command1);
 
-    GridEX1 = named<kq::platform::GridEX>(QStringLiteral("GridEX1"), this);
+    GridEX1 = named<kq::platform::grid::GridEX>(QStringLiteral("GridEX1"), this);
     buildGrid();
 
     auto *top = new QHBoxLayout;
@@ -152,7 +154,7 @@ void fagenda::Command3_Click()
 {
     if (!kq::platform::choicesAreClear({cobrador}))
         return;
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         AgendaEntry entry;
         entry.dtMarcada = dt_marcada->value();
         entry.nmEnvolvido = nm_cliente->text();
@@ -165,7 +167,7 @@ void fagenda::Command3_Click()
 
 void fagenda::Command2_Click()
 {
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         const auto history = m_located.isEmpty() ? std::nullopt : agendaHistory(m_db, m_located);
         if (!history) {
             m_located.clear();

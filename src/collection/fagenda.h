@@ -10,8 +10,11 @@ class QRadioButton;
 namespace kq::platform {
 class DBCombo;
 class DTPicker;
-class GridEX;
 } // namespace kq::platform
+
+namespace kq::platform::grid {
+class GridEX;
+} // namespace kq::platform::grid
 
 namespace kq::collection {
 
@@ -47,7 +50,7 @@ private:
     QRadioButton *Option1 = nullptr;
     QRadioButton *Option2 = nullptr;
     QRadioButton *Option3 = nullptr;
-    kq::platform::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
 };
 
 } // namespace kq::collection

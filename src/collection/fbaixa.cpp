@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace kq::collection::rules;
+
 namespace kq::collection {
 
 namespace {
@@ -76,8 +78,8 @@ fbaixa::fbaixa(QWidget *parent)
     layout->addStretch();
     layout->addLayout(buttons);
 
-    m_db = kq::shell::dataPath(kq::data::kDevolvidos);
-    kq::shell::trap(kName, [&] { locate(); });
+    m_db = kq::shell::services::dataPath(kq::data::kDevolvidos);
+    kq::shell::services::trap(kName, [&] { locate(); });
     // The due date is shown only: the dialog opens on the write-off date.
     dt_baixa->setFocus();
 
@@ -99,7 +101,7 @@ void fbaixa::locate()
     nr_documento->setText(m_acordo + QLatin1Char('/') + m_parcela);
     dt_baixa->setValue(QDate::currentDate());
     dt_vencimento->setValue(found->dtVencimento);
-    vl_titulo->setText(kq::platform::formatPlain(found->vlParcela));
+    vl_titulo->setText(kq::core::formatPlain(found->vlParcela));
 }
 
 void fbaixa::Command1_Click()
@@ -110,7 +112,7 @@ void fbaixa::Command1_Click()
         return;
     }
     bool written = false;
-    if (!kq::shell::trap(kName, [&] {
+    if (!kq::shell::services::trap(kName, [&] {
             written = writeOffInstalment(m_db, m_acordo, m_parcela, dt_baixa->value());
         }))
         return;

@@ -7,7 +7,7 @@ class QPushButton;
 
 namespace kq::platform {
 class DTPicker;
-}
+} // namespace kq::platform
 
 namespace kq::collection {
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace kq::collection::rules;
+
 namespace kq::collection {
 
 namespace {
@@ -38,7 +40,7 @@ fbaixar::fbaixar(QWidget *parent)
     Command1 = new QPushButton(QStringLiteral("Filtrar"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
 
-    GridEX1 = new kq::platform::GridEX(this);
+    GridEX1 = new kq::platform::grid::GridEX(this);
     GridEX1->setObjectName(QStringLiteral("GridEX1"));
     const struct
     {
@@ -59,7 +61,7 @@ fbaixar::fbaixar(QWidget *parent)
     GridEX1->setGroupByBoxCaption(QStringLiteral("Traga a coluna a ser Agrupada"));
     GridEX1->setGroupByBoxVisible(true);
     GridEX1->setMultiSelect(false);
-    GridEX1->setDatabaseName(kq::shell::dataPath(kq::data::kDevolvidos));
+    GridEX1->setDatabaseName(kq::shell::services::dataPath(kq::data::kDevolvidos));
 
     navigator = new QLabel(this);
     navigator->setObjectName(QStringLiteral("navigator"));
@@ -90,13 +92,13 @@ fbaixar::fbaixar(QWidget *parent)
     connectTrapped(Command3, &QPushButton::clicked,
                    [] { kq::platform::ScreenRegistry::instance().show(QStringLiteral("fbaixa")); });
     connectTrapped(Command2, &QPushButton::clicked, &QWidget::close);
-    connectTrapped(GridEX1, &kq::platform::GridEX::rowChanged, [this] { updateNavigator(); });
-    connectTrapped(GridEX1, &kq::platform::GridEX::refreshed, [this] { updateNavigator(); });
+    connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged, [this] { updateNavigator(); });
+    connectTrapped(GridEX1, &kq::platform::grid::GridEX::refreshed, [this] { updateNavigator(); });
 }
 
 void fbaixar::Command1_Click()
 {
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         GridEX1->setRecordSource(openInstalmentsSource(dt_inicio->value(), dt_fim->value()));
         GridEX1->rebind();
         GridEX1->refresh();
@@ -107,7 +109,7 @@ void fbaixar::refreshList()
 {
     if (GridEX1->recordSource().isEmpty())
         return;
-    kq::shell::trap(kName, [&] { GridEX1->refresh(); });
+    kq::shell::services::trap(kName, [&] { GridEX1->refresh(); });
 }
 
 std::optional<fbaixar::InstalmentRow> fbaixar::currentInstalment() const
@@ -123,7 +125,7 @@ void fbaixar::updateNavigator()
     if (GridEX1->hasCurrentRecord()) {
         // Records before the current row, group rows left out.
         for (int row = 0; row <= GridEX1->currentRow(); ++row)
-            if (GridEX1->rowType(row) == kq::platform::RowType::Record)
+            if (GridEX1->rowType(row) == kq::platform::grid::RowType::Record)
                 ++position;
     }
     navigator->setText(

@@ -10,8 +10,11 @@ class QPushButton;
 
 namespace kq::platform {
 class DTPicker;
-class GridEX;
 } // namespace kq::platform
+
+namespace kq::platform::grid {
+class GridEX;
+} // namespace kq::platform::grid
 
 namespace kq::collection {
 
@@ -38,7 +41,7 @@ public:
     kq::platform::DTPicker *dt_inicio = nullptr;
     kq::platform::DTPicker *dt_fim = nullptr;
     QPushButton *Command1 = nullptr;
-    kq::platform::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
     QPushButton *Command3 = nullptr;
     QPushButton *Command2 = nullptr;
     QLabel *navigator = nullptr;

@@ -27,11 +27,14 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace kq::collection::rules;
+using namespace kq::platform::grid;
+
 namespace kq::collection {
 
 using kq::platform::DBCombo;
-using kq::platform::GridEX;
-using kq::platform::GridRow;
+using kq::platform::grid::GridEX;
+using kq::platform::grid::GridRow;
 
 namespace {
 
@@ -100,7 +103,7 @@ void defineChequeColumns(GridEX *grid)
         .setFormat(QStringLiteral("dd/mm/yyyy"));
     auto &valor = grid->addColumn(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"), 90);
     valor.setFormat(QStringLiteral("Currency"));
-    valor.setAggregate(kq::platform::Aggregate::Sum);
+    valor.setAggregate(kq::platform::grid::Aggregate::Sum);
     grid->addColumn(QStringLiteral("cd_cliente"), QStringLiteral("cd_cliente"), 50)
         .setVisible(false);
     grid->addColumn(QStringLiteral("cd_alinea"), QStringLiteral("Alinea"), 50);
@@ -129,7 +132,7 @@ flancheques::flancheques(QWidget *parent)
 
 QString flancheques::dbPath() const
 {
-    return kq::shell::dataPath(kq::data::kDevolvidos);
+    return kq::shell::services::dataPath(kq::data::kDevolvidos);
 }
 
 void flancheques::buildControls()
@@ -264,17 +267,17 @@ void flancheques::Form_Load()
     const QString name = objectName();
     for (DBCombo *combo : {nm_cliente, ds_loja, ds_destino, ds_situacao, ds_documento}) {
         combo->setDatabaseName(db);
-        kq::shell::trap(name, [combo] { combo->refresh(); });
+        kq::shell::services::trap(name, [combo] { combo->refresh(); });
     }
     ds_documento->setBoundText(QStringLiteral("01"));
-    kq::shell::trap(name, [this, db] {
+    kq::shell::services::trap(name, [this, db] {
         GridEX1->setDatabaseName(db);
         GridEX1->setRecordSource(kListSource);
         GridEX1->rebind();
         GridEX1->refresh();
     });
     ds_loja->setBoundText(QStringLiteral("001"));
-    kq::shell::trap(name, [this, db] { kq::registers::addStoreStyles(GridEX1, db); });
+    kq::shell::services::trap(name, [this, db] { kq::registers::addStoreStyles(GridEX1, db); });
     dt_deposito->setMask(kDateMask);
     ds_destino->setBoundText(QStringLiteral("001"));
     ds_situacao->setBoundText(QStringLiteral("001"));
@@ -324,8 +327,8 @@ void flancheques::clearDateBox()
 
 void flancheques::CONFIRMA_Click()
 {
-    kq::shell::ProcedimentoAtual = windowTitle();
-    kq::shell::trap(objectName(), [this] {
+    kq::shell::rules::ProcedimentoAtual = windowTitle();
+    kq::shell::services::trap(objectName(), [this] {
         if (!listsAreClear())
             return;
         const ChequeCheck check = checkCheque(dbPath(), readForm());
@@ -348,8 +351,8 @@ void flancheques::CONFIRMA_Click()
 
 void flancheques::alterar_Click()
 {
-    kq::shell::ProcedimentoAtual = windowTitle();
-    kq::shell::trap(objectName(), [this] {
+    kq::shell::rules::ProcedimentoAtual = windowTitle();
+    kq::shell::services::trap(objectName(), [this] {
         const QString key = CD_DEVOLVIDO->text();
         if (!listsAreClear())
             return;
@@ -368,8 +371,8 @@ void flancheques::alterar_Click()
 
 void flancheques::EXCLUIR_Click()
 {
-    kq::shell::ProcedimentoAtual = windowTitle();
-    kq::shell::trap(objectName(), [this] {
+    kq::shell::rules::ProcedimentoAtual = windowTitle();
+    kq::shell::services::trap(objectName(), [this] {
         if (kq::platform::Dialogs::confirmDelete(
                 QStringLiteral("Deseja Realmente excluir esse registro? :"))) {
             // Group rows have no key: nothing is deleted.
@@ -395,18 +398,18 @@ void flancheques::Command1_Click()
 void flancheques::Command4_Click()
 {
     kq::platform::ScreenRegistry::instance().showModal(QStringLiteral("ffornecedores"));
-    kq::shell::trap(objectName(), [this] { nm_cliente->refresh(); });
+    kq::shell::services::trap(objectName(), [this] { nm_cliente->refresh(); });
 }
 
 void flancheques::Command3_Click()
 {
     kq::platform::ScreenRegistry::instance().showModal(QStringLiteral("flojas"));
-    kq::shell::trap(objectName(), [this] { ds_loja->refresh(); });
+    kq::shell::services::trap(objectName(), [this] { ds_loja->refresh(); });
 }
 
 void flancheques::agrupar_Click()
 {
-    kq::shell::trap(objectName(), [this] {
+    kq::shell::services::trap(objectName(), [this] {
         if (agrupar->checkState() == Qt::Checked)
             GridEX1->group();
         else if (agrupar->checkState() == Qt::Unchecked)
@@ -416,8 +419,8 @@ void flancheques::agrupar_Click()
 
 void flancheques::LimpaCampos()
 {
-    kq::shell::ProcedimentoAtual = windowTitle();
-    kq::shell::trap(objectName(), [this] {
+    kq::shell::rules::ProcedimentoAtual = windowTitle();
+    kq::shell::services::trap(objectName(), [this] {
         clearDateBox();
         for (QLineEdit *box : {CD_BANCO, CD_AGENCIA, CD_CONTA, VL_CHEQUE, nr_documento, NR_CHEQUE,
                                NM_EMITENTE, CD_ALINEA})
@@ -427,8 +430,8 @@ void flancheques::LimpaCampos()
 
 void flancheques::MostraRegistro(const QString &key)
 {
-    kq::shell::ProcedimentoAtual = windowTitle();
-    kq::shell::trap(objectName(), [this, key] {
+    kq::shell::rules::ProcedimentoAtual = windowTitle();
+    kq::shell::services::trap(objectName(), [this, key] {
         QSqlQuery q = kq::data::exec(dbPath(),
                                      QStringLiteral("SELECT * FROM DEVOLVIDOS "
                                                     "WHERE CD_DEVOLVIDO = ?"),
@@ -439,10 +442,9 @@ void flancheques::MostraRegistro(const QString &key)
         nm_cliente->setBoundText(fieldText(q, "CD_CLIENTE"));
         ds_loja->setBoundText(fieldText(q, "CD_LOJA"));
         const QVariant valor = q.value(QStringLiteral("VL_CHEQUE"));
-        VL_CHEQUE->setText(valor.isNull() ? QString()
-                                          : kq::platform::formatPlain(valor.toDouble()));
-        dt_deposito->setText(kq::platform::formatValue(q.value(QStringLiteral("DT_DEPOSITO")),
-                                                       QStringLiteral("dd/mm/yyyy")));
+        VL_CHEQUE->setText(valor.isNull() ? QString() : kq::core::formatPlain(valor.toDouble()));
+        dt_deposito->setText(kq::core::formatValue(q.value(QStringLiteral("DT_DEPOSITO")),
+                                                   QStringLiteral("dd/mm/yyyy")));
         ds_situacao->setBoundText(fieldText(q, "CD_SITUACAO"));
         ds_destino->setBoundText(fieldText(q, "CD_DESTINO"));
         CD_BANCO->setText(fieldText(q, "CD_BANCO"));
@@ -468,7 +470,7 @@ void flancheques::formatRow(GridRow &row)
     kq::registers::applyStoreStyle(row, 16);
     if (row.isGroupHeader()) {
         row.setGroupCaption(row.groupCaption() + QStringLiteral("  (Total= ")
-                            + kq::platform::formatCurrency(row.groupSum(6)) + QStringLiteral(")"));
+                            + kq::core::formatCurrency(row.groupSum(6)) + QStringLiteral(")"));
     }
 }
 
@@ -489,7 +491,7 @@ void flancheques::nm_cliente_Change()
     if (code.isEmpty())
         return;
     NM_EMITENTE->setText(nm_cliente->text());
-    kq::shell::trap(objectName(), [this, code] {
+    kq::shell::services::trap(objectName(), [this, code] {
         if (const auto doc = debtorDocument(dbPath(), code))
             nr_documento->setText(*doc);
         GridEX3->column(4).setField(QStringLiteral("cd_alinea"));
@@ -504,13 +506,13 @@ void flancheques::Command5_Click()
                                           QStringLiteral("LOCALIZAR DOCUMENTO.."))
               .value_or(QString());
     std::optional<QString> key;
-    kq::shell::trap(objectName(), [&] { key = firstChequeOfDocument(dbPath(), answer); });
+    kq::shell::services::trap(objectName(), [&] { key = firstChequeOfDocument(dbPath(), answer); });
     if (!key) {
         kq::platform::Dialogs::message(QStringLiteral("Documento nao Cadastrado"));
         return;
     }
     MostraRegistro(*key);
-    kq::shell::trap(objectName(), [this, answer] {
+    kq::shell::services::trap(objectName(), [this, answer] {
         // This history has no alínea: the column stays empty, one group.
         GridEX3->column(4).setField(QString());
         bindHistory(documentHistorySource(answer));
@@ -528,7 +530,7 @@ void flancheques::ds_leitora_LostFocus()
     NR_CHEQUE->setText(line.cheque);
     CD_CONTA->setText(line.conta);
     const QString key = accountKey(CD_BANCO->text(), CD_AGENCIA->text(), CD_CONTA->text());
-    kq::shell::trap(objectName(), [this, key] {
+    kq::shell::services::trap(objectName(), [this, key] {
         if (const auto issuer = issuerOfAccount(dbPath(), key)) {
             NM_EMITENTE->setText(issuer->nome);
             nr_documento->setText(issuer->documento);

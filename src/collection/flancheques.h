@@ -10,14 +10,19 @@ class QPushButton;
 
 namespace kq::platform {
 class DBCombo;
-class GridEX;
-class GridRow;
 class MaskEdBox;
 } // namespace kq::platform
 
-namespace kq::collection {
+namespace kq::platform::grid {
+class GridEX;
+class GridRow;
+} // namespace kq::platform::grid
 
+namespace kq::collection::rules {
 struct ChequeForm;
+} // namespace kq::collection::rules
+
+namespace kq::collection {
 
 // Entry of returned cheques: include, alter, delete, the list of every cheque
 // in its store's colour, the cheque reader's line and the look-ups by
@@ -54,11 +59,11 @@ private:
     // False, after asking the user to choose, when a list's typed text
     // names several rows.
     bool listsAreClear() const;
-    ChequeForm readForm() const;
+    rules::ChequeForm readForm() const;
     void refreshList();
     void bindHistory(const kq::data::RecordSource &recordSource);
     void gridRowChanged();
-    void formatRow(kq::platform::GridRow &row);
+    void formatRow(kq::platform::grid::GridRow &row);
     QString dbPath() const;
 
     kq::platform::DBCombo *nm_cliente = nullptr;
@@ -86,8 +91,8 @@ private:
     QPushButton *Command4 = nullptr;
     QPushButton *Command5 = nullptr;
     QCheckBox *agrupar = nullptr;
-    kq::platform::GridEX *GridEX1 = nullptr;
-    kq::platform::GridEX *GridEX3 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX3 = nullptr;
 
     QString m_debtorShown; // debtor of the last debtor look-up
     bool m_showing = false;

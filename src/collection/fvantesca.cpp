@@ -25,9 +25,12 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+using namespace kq::collection::rules;
+using namespace kq::platform::grid;
+
 namespace kq::collection {
 
-using kq::platform::GridEX;
+using kq::platform::grid::GridEX;
 
 namespace {
 
@@ -71,7 +74,7 @@ void defineChequeColumns(GridEX *grid)
         .setFormat(QStringLiteral("dd/mm/yyyy"));
     auto &valor = grid->addColumn(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"), 100);
     valor.setFormat(QStringLiteral("Currency"));
-    valor.setAggregate(kq::platform::Aggregate::Sum);
+    valor.setAggregate(kq::platform::grid::Aggregate::Sum);
     grid->addColumn(QStringLiteral("CD_CLIENTE"), QStringLiteral("cd_cliente"), 50)
         .setVisible(false);
     grid->addColumn(QStringLiteral("DS_SITUACAO"), QStringLiteral("Situação"), 80)
@@ -120,7 +123,7 @@ fvantesca::fvantesca(QWidget *parent)
 
 QString fvantesca::dbPath() const
 {
-    return kq::shell::dataPath(kq::data::kDevolvidos);
+    return kq::shell::services::dataPath(kq::data::kDevolvidos);
 }
 
 void fvantesca::buildControls()
@@ -224,12 +227,12 @@ void fvantesca::Form_Load()
 {
     const QString db = dbPath();
     const QString name = objectName();
-    kq::shell::trap(name, [this, db] { bind(GridEX2, db, kDebtors); });
+    kq::shell::services::trap(name, [this, db] { bind(GridEX2, db, kDebtors); });
     dt_contato->setValue(QDate::currentDate());
     cobrador->setDatabaseName(db);
-    kq::shell::trap(name, [this] { cobrador->refresh(); });
+    kq::shell::services::trap(name, [this] { cobrador->refresh(); });
     // The logged-in user is the default collector.
-    kq::shell::showUsuarioLogado(cobrador);
+    kq::shell::services::showUsuarioLogado(cobrador);
 }
 
 QString fvantesca::currentDebtor() const
@@ -259,7 +262,8 @@ void fvantesca::showDebtor(const QString &code)
     const QString name = objectName();
     readCheques();
     bindContacts();
-    kq::shell::trap(name, [&] { m_chosenContact = firstContact(db, code).value_or(QString()); });
+    kq::shell::services::trap(
+        name, [&] { m_chosenContact = firstContact(db, code).value_or(QString()); });
     parcelas->setText(QStringLiteral("0"));
     juros->setText(QStringLiteral("0"));
 }
@@ -268,11 +272,11 @@ void fvantesca::readCheques()
 {
     const QString db = dbPath();
     const QString name = objectName();
-    kq::shell::trap(name, [&] { bind(GridEX3, db, debtorChequesSource(m_debtor)); });
-    kq::shell::trap(name, [&] {
+    kq::shell::services::trap(name, [&] { bind(GridEX3, db, debtorChequesSource(m_debtor)); });
+    kq::shell::services::trap(name, [&] {
         const DebtTotals totals
             = computeDebtTotals(readDebtCheques(db, m_debtor), QDate::currentDate());
-        totaldivida->setText(kq::platform::formatFixed2(totals.total));
+        totaldivida->setText(kq::core::formatFixed2(totals.total));
         const auto media = totals.mediaAtraso();
         mediaatraso->setText(media ? QString::number(*media) : QString());
     });
@@ -290,8 +294,8 @@ void fvantesca::changeEvent(QEvent *event)
 void fvantesca::bindContacts()
 {
     QScopedValueRollback<bool> quiet(m_quiet, true);
-    kq::shell::trap(objectName(),
-                    [this] { bind(GridEX1, dbPath(), debtorContactsSource(m_debtor)); });
+    kq::shell::services::trap(objectName(),
+                              [this] { bind(GridEX1, dbPath(), debtorContactsSource(m_debtor)); });
 }
 
 void fvantesca::contactRowChanged()
@@ -305,7 +309,7 @@ void fvantesca::refetchDebtors()
 {
     {
         QScopedValueRollback<bool> quiet(m_quiet, true);
-        kq::shell::trap(objectName(), [this] {
+        kq::shell::services::trap(objectName(), [this] {
             GridEX2->setDatabaseName(dbPath());
             GridEX2->rebind();
             GridEX2->refresh();
@@ -345,8 +349,8 @@ void fvantesca::CONFIRMA_Click()
     c.envolvido = ENVOLVIDO->text();
     c.cobrador = cobrador->text();
     bool counted = false;
-    if (!kq::shell::trap(objectName(),
-                         [&] { counted = saveContact(dbPath(), c, QDate::currentDate()); }))
+    if (!kq::shell::services::trap(
+            objectName(), [&] { counted = saveContact(dbPath(), c, QDate::currentDate()); }))
         return; // nothing was written: the boxes keep what was typed
     if (counted)
         refetchDebtors();
@@ -363,8 +367,8 @@ void fvantesca::Command5_Click()
     if (m_debtor.isEmpty() || m_chosenContact.isEmpty())
         return;
     std::optional<QString> history;
-    kq::shell::trap(objectName(),
-                    [&] { history = contactHistory(dbPath(), m_debtor, m_chosenContact); });
+    kq::shell::services::trap(
+        objectName(), [&] { history = contactHistory(dbPath(), m_debtor, m_chosenContact); });
     if (!history) {
         m_chosenContact.clear();
         return;
@@ -372,7 +376,8 @@ void fvantesca::Command5_Click()
     if (!kq::platform::Dialogs::confirmDelete(
             QStringLiteral("Deseja Realmente excluir esse registro? :") + *history))
         return;
-    kq::shell::trap(objectName(), [&] { deleteContact(dbPath(), m_debtor, m_chosenContact); });
+    kq::shell::services::trap(objectName(),
+                              [&] { deleteContact(dbPath(), m_debtor, m_chosenContact); });
     // The deleted contact is gone: the next delete needs a new choice.
     m_chosenContact.clear();
     bindContacts();
@@ -403,8 +408,8 @@ void fvantesca::simulate()
     const auto s = simulateInstalments(totaldivida->text(), juros->text(), parcelas->text());
     if (!s)
         return;
-    parcela->setText(kq::platform::formatCurrency(s->parcela));
-    totalfinanciado->setText(kq::platform::formatCurrency(s->totalFinanciado));
+    parcela->setText(kq::core::formatCurrency(s->parcela));
+    totalfinanciado->setText(kq::core::formatCurrency(s->totalFinanciado));
 }
 
 void fvantesca::juros_LostFocus()

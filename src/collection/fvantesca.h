@@ -10,8 +10,11 @@ class QPushButton;
 namespace kq::platform {
 class DBCombo;
 class DTPicker;
-class GridEX;
 } // namespace kq::platform
+
+namespace kq::platform::grid {
+class GridEX;
+} // namespace kq::platform::grid
 
 namespace kq::collection {
 
@@ -60,9 +63,9 @@ private:
     void simulate();
     QString dbPath() const;
 
-    kq::platform::GridEX *GridEX2 = nullptr;
-    kq::platform::GridEX *GridEX3 = nullptr;
-    kq::platform::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX2 = nullptr;
+    kq::platform::grid::GridEX *GridEX3 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
     kq::platform::DTPicker *dt_contato = nullptr;
     QPlainTextEdit *DS_hISTORICO = nullptr;
     QLineEdit *ENVOLVIDO = nullptr;

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-namespace kq::platform {
+namespace kq::core {
 
 using ErrorInfo = kq::data::ErrorInfo;
 
@@ -21,4 +21,4 @@ ErrorInfo errorInfo(const std::exception &e);
 // The failure being handled (call inside a catch block).
 ErrorInfo currentErrorInfo();
 
-} // namespace kq::platform
+} // namespace kq::core

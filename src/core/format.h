@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <optional>
 
-namespace kq::platform {
+namespace kq::core {
 
 // The old program's Format() texts, in the user's regional settings (QLocale()).
 // Rounding is half away from zero on the decimal value shown.
@@ -46,4 +46,4 @@ std::optional<QDate> parseDate(const QString &text);
 // anything else ("____/__", "2026/1_", "2026/13").
 std::optional<QDate> parseYearMonth(const QString &text);
 
-} // namespace kq::platform
+} // namespace kq::core

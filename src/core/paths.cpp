@@ -5,7 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace kq::platform {
+namespace kq::core {
 
 namespace {
 QString &overrideFolder()
@@ -56,4 +56,4 @@ QString accountName()
     return qEnvironmentVariable("USER");
 }
 
-} // namespace kq::platform
+} // namespace kq::core

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kq::platform {
+namespace kq::core {
 
 // The program folder: the executable's folder, or the folder a test set.
 QString programFolder();
@@ -18,4 +18,4 @@ QString versionText();
 // Login name of the account running the program.
 QString accountName();
 
-} // namespace kq::platform
+} // namespace kq::core

@@ -5,12 +5,12 @@
 #include <QLocale>
 #include <QTranslator>
 
-namespace kq::platform {
+namespace kq::core {
 
 QLocale brazilianLocale()
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
-}
+} // namespace kq::core
 
 bool useBrazilianSettings(QCoreApplication &app)
 {
@@ -29,4 +29,4 @@ bool useBrazilianSettings(QCoreApplication &app)
     return app.installTranslator(qt);
 }
 
-} // namespace kq::platform
+} // namespace kq::core

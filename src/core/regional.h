@@ -3,7 +3,7 @@
 class QCoreApplication;
 class QLocale;
 
-namespace kq::platform {
+namespace kq::core {
 
 // The program's regional settings: Brazilian Portuguese numbers, money, dates
 // and week, whatever LANG and LC_* say on this machine.
@@ -15,4 +15,4 @@ QLocale brazilianLocale();
 // formats are set all the same.
 bool useBrazilianSettings(QCoreApplication &app);
 
-} // namespace kq::platform
+} // namespace kq::core

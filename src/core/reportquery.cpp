@@ -11,7 +11,9 @@
 
 #include <functional>
 
-namespace kq::platform {
+using namespace kq::platform::report;
+
+namespace kq::core {
 
 namespace {
 
@@ -120,7 +122,7 @@ QString keysCondition(const QString &table, int n)
         places << QStringLiteral("?");
     return table + QStringLiteral(".rowid IN (") + places.join(QStringLiteral(", "))
            + QLatin1Char(')');
-}
+} // namespace kq::core
 
 } // namespace
 
@@ -250,4 +252,4 @@ std::unique_ptr<RowStream> ReportQuery::open(const QString &dbPath, Reading read
         statement(value + QStringLiteral(" IS ?"), 1), m_values);
 }
 
-} // namespace kq::platform
+} // namespace kq::core

@@ -9,9 +9,9 @@
 
 namespace kq::data {
 class RowStream;
-}
+} // namespace kq::data
 
-namespace kq::platform {
+namespace kq::core {
 
 // The statement of one run of a report: the definition's fields and tables,
 // its fixed filter and the selection's condition (with its bound values),
@@ -19,7 +19,8 @@ namespace kq::platform {
 class ReportQuery
 {
 public:
-    ReportQuery(const ReportDefinition &def, const QString &condition, const QVariantList &values);
+    ReportQuery(const platform::report::ReportDefinition &def, const QString &condition,
+                const QVariantList &values);
 
     // How the rows are read.
     //   Sorted: the one statement, the database sorting every row before the
@@ -50,10 +51,10 @@ private:
     bool findGroupColumn(const QString &dbPath, QString *table, QString *column) const;
     QString statement(const QString &extraCondition, int orderFrom) const;
 
-    ReportDefinition m_def;
+    platform::report::ReportDefinition m_def;
     QStringList m_where;
     QVariantList m_values;
     QStringList m_order;
 };
 
-} // namespace kq::platform
+} // namespace kq::core

@@ -3,7 +3,7 @@
 #include <QDate>
 #include <QRegularExpression>
 
-namespace kq::platform {
+namespace kq::core {
 
 namespace {
 
@@ -207,7 +207,7 @@ QString formulaText(const QString &text)
     QString body = text;
     body.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + body + QLatin1Char('\'');
-}
+} // namespace kq::core
 
 std::optional<SqlCondition> parseSelectionFormula(const QString &formula,
                                                   const FieldResolver &resolve, QString *error)
@@ -215,4 +215,4 @@ std::optional<SqlCondition> parseSelectionFormula(const QString &formula,
     return Parser(formula, resolve).run(error);
 }
 
-} // namespace kq::platform
+} // namespace kq::core

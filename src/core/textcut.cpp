@@ -2,7 +2,7 @@
 
 #include <QTextBoundaryFinder>
 
-namespace kq::platform {
+namespace kq::core {
 
 QString cutText(const QString &text, int limit)
 {
@@ -16,7 +16,7 @@ QString cutText(const QString &text, int limit)
         graphemes.toPreviousBoundary();
     const qsizetype end = qMax<qsizetype>(graphemes.position(), 0);
     return text.left(end);
-}
+} // namespace kq::core
 
 QString fitTyped(const QString &text, int *cursor, int limit)
 {
@@ -36,4 +36,4 @@ QString fitTyped(const QString &text, int *cursor, int limit)
     return head + tail;
 }
 
-} // namespace kq::platform
+} // namespace kq::core

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kq::platform {
+namespace kq::core {
 
 // Length limits count UTF-16 units, as the boxes and the database do, and
 // always cut whole characters: a character that does not fit whole (a pair
@@ -18,4 +18,4 @@ QString cutText(const QString &text, int limit);
 // Returns the text kept; *cursor becomes the cursor in it.
 QString fitTyped(const QString &text, int *cursor, int limit);
 
-} // namespace kq::platform
+} // namespace kq::core

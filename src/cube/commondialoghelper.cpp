@@ -255,7 +255,7 @@ qint32 CommonDialogHelper::sysColor(int index)
         role = index == 15 ? QPalette::Button : QPalette::Window;
         break;
     }
-    return kq::platform::cubeWinRgb(pal.color(group, role));
+    return kq::cube::model::cubeWinRgb(pal.color(group, role));
 }
 
 void CommonDialogHelper::InitCustomColors()
@@ -296,17 +296,17 @@ bool CommonDialogHelper::VBChooseColor(qint32 &Color, bool AnyColor, bool FullOp
     // The colour dialog's custom colours are shared by the whole program:
     // this object's own are put in before the dialog and read back after it.
     for (int i = 0; i < 16; ++i)
-        QColorDialog::setCustomColor(i, kq::platform::cubeColor(m_customColors[i]));
-    const QColor initial = Color < 0 ? QColor(Qt::black) : kq::platform::cubeColor(Color);
+        QColorDialog::setCustomColor(i, kq::cube::model::cubeColor(m_customColors[i]));
+    const QColor initial = Color < 0 ? QColor(Qt::black) : kq::cube::model::cubeColor(Color);
     const std::optional<QColor> chosen = Dialogs::chooseColor(initial);
     for (int i = 0; i < 16; ++i)
-        m_customColors[i] = kq::platform::cubeWinRgb(QColorDialog::customColor(i));
+        m_customColors[i] = kq::cube::model::cubeWinRgb(QColorDialog::customColor(i));
     m_apiReturn = chosen && chosen->isValid() ? 1 : 0;
     if (!m_apiReturn) {
         Color = -1;
         return false;
     }
-    Color = kq::platform::cubeWinRgb(*chosen);
+    Color = kq::cube::model::cubeWinRgb(*chosen);
     return true;
 }
 

@@ -12,8 +12,8 @@
 
 namespace kq::cube {
 
-using kq::platform::ChartData;
-using kq::platform::CubeModel;
+using kq::cube::model::CubeModel;
+using kq::platform::chart::ChartData;
 
 std::pair<int, int> CubeChartSource::columnCorners() const
 {
@@ -118,9 +118,9 @@ QString columnText(const ChartSource &cube, int column)
 
 double cellNumber(const QVariant &value, const QString &source)
 {
-    const auto n = kq::platform::storedNumber(value, kq::platform::NullNumber::Zero);
+    const auto n = kq::core::storedNumber(value, kq::core::NullNumber::Zero);
     if (!n)
-        throw kq::platform::RuntimeError(13, QStringLiteral("Tipos incompatíveis"), source);
+        throw kq::core::RuntimeError(13, QStringLiteral("Tipos incompatíveis"), source);
     return *n;
 }
 
@@ -177,18 +177,18 @@ ChartData chartArray(const ChartSource &cube)
     return data;
 }
 
-void CubeToChartData(const ChartSource &cube, kq::platform::MSChart &chart)
+void CubeToChartData(const ChartSource &cube, kq::platform::chart::MSChart &chart)
 {
     chart.setShowLegend(true);
     chart.setChartData(chartArray(cube));
 }
 
-void CubeToChartData(const CubeModel &cube, kq::platform::MSChart &chart)
+void CubeToChartData(const CubeModel &cube, kq::platform::chart::MSChart &chart)
 {
     CubeToChartData(CubeChartSource(cube), chart);
 }
 
-void CubeToChartData(const kq::platform::DCube &cube, kq::platform::MSChart &chart)
+void CubeToChartData(const kq::cube::engine::DCube &cube, kq::platform::chart::MSChart &chart)
 {
     CubeToChartData(*cube.model(), chart);
 }

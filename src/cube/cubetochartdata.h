@@ -8,11 +8,17 @@
 #include <functional>
 #include <utility>
 
-namespace kq::platform {
+namespace kq::cube::model {
 class CubeModel;
+} // namespace kq::cube::model
+
+namespace kq::cube::engine {
 class DCube;
+} // namespace kq::cube::engine
+
+namespace kq::platform::chart {
 class MSChart;
-} // namespace kq::platform
+} // namespace kq::platform::chart
 
 namespace kq::cube {
 
@@ -43,7 +49,7 @@ public:
 class CubeChartSource : public ChartSource
 {
 public:
-    explicit CubeChartSource(const kq::platform::CubeModel &cube)
+    explicit CubeChartSource(const kq::cube::model::CubeModel &cube)
         : m_cube(cube)
     {}
     std::pair<int, int> columnCorners() const override;
@@ -60,7 +66,7 @@ public:
     bool dataFieldShown(int position) const override;
 
 private:
-    const kq::platform::CubeModel &m_cube;
+    const kq::cube::model::CubeModel &m_cube;
 };
 
 // The indices of a block of cube rows or columns from first to last (both
@@ -70,7 +76,7 @@ private:
 QList<int> blockIndices(int first, int last, const std::function<int(int)> &next);
 
 // A cube cell as a number: an empty cell is 0; a value that is no number
-// raises kq::platform::RuntimeError 13 from `source`.
+// raises kq::core::RuntimeError 13 from `source`.
 double cellNumber(const QVariant &value, const QString &source);
 
 // True when at least two data fields are shown.
@@ -79,12 +85,12 @@ bool HasMultipleDataFields(const ChartSource &cube);
 // The chart array of the cube's current block: the axis with fewer steps
 // leads (first index), the columns on a tie; row 0 and column 0 hold the
 // headings. An empty cell is 0; a value that is no number raises
-// kq::platform::RuntimeError 13.
-kq::platform::ChartData chartArray(const ChartSource &cube);
+// kq::core::RuntimeError 13.
+kq::platform::chart::ChartData chartArray(const ChartSource &cube);
 
 // Fills the chart from the cube: legend on, then the chart array.
-void CubeToChartData(const ChartSource &cube, kq::platform::MSChart &chart);
-void CubeToChartData(const kq::platform::CubeModel &cube, kq::platform::MSChart &chart);
-void CubeToChartData(const kq::platform::DCube &cube, kq::platform::MSChart &chart);
+void CubeToChartData(const ChartSource &cube, kq::platform::chart::MSChart &chart);
+void CubeToChartData(const kq::cube::model::CubeModel &cube, kq::platform::chart::MSChart &chart);
+void CubeToChartData(const kq::cube::engine::DCube &cube, kq::platform::chart::MSChart &chart);
 
 } // namespace kq::cube

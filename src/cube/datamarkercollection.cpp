@@ -5,9 +5,11 @@
 
 #include <cstdlib>
 
+using namespace kq::cube::rules;
+
 namespace kq::cube {
 
-using kq::platform::RuntimeError;
+using kq::core::RuntimeError;
 
 namespace {
 const QString kSource = QStringLiteral("DataMarkerCollection");
@@ -87,7 +89,7 @@ int DataMarkerCollection::indexOfKey(const QString &key) const
     return -1;
 }
 
-void formatCellWithMarkers(kq::platform::CubeCell &cell, kq::platform::CubeModel &cube,
+void formatCellWithMarkers(kq::cube::model::CubeCell &cell, kq::cube::model::CubeModel &cube,
                            const DataMarkerCollection &markers)
 {
     if (cell.dataFieldNumber == 0 || markers.Count() == 0)

@@ -11,7 +11,7 @@ namespace kq::cube {
 // The data markers of one cube screen, in the order they were added.
 // Positions run from 1 to Count(); removing a marker moves the later ones
 // down. A marker may carry a key, unique within the collection.
-// Failures raise kq::platform::RuntimeError with the collection errors of the
+// Failures raise kq::core::RuntimeError with the collection errors of the
 // old runtime: 457 for a key in use, 9 for a position out of range, 5 for a
 // key not in use.
 class DataMarkerCollection
@@ -22,10 +22,10 @@ public:
     DataMarkerCollection &operator=(const DataMarkerCollection &) = delete;
 
     // Note the order: LowValue before HighValue. The range is not checked.
-    dataMarker *Add(qint32 ForeColor, qint32 BackColor, double LowValue, double HighValue,
-                    const QString &dataFieldName, const QString &sKey = QString());
-    dataMarker *Item(int position) const;
-    dataMarker *Item(const QString &key) const;
+    rules::dataMarker *Add(qint32 ForeColor, qint32 BackColor, double LowValue, double HighValue,
+                           const QString &dataFieldName, const QString &sKey = QString());
+    rules::dataMarker *Item(int position) const;
+    rules::dataMarker *Item(const QString &key) const;
     int Count() const { return int(m_items.size()); }
     void Remove(int position);
     void Remove(const QString &key);
@@ -34,12 +34,13 @@ public:
     class const_iterator
     {
     public:
-        using Base = std::vector<std::pair<QString, std::unique_ptr<dataMarker>>>::const_iterator;
+        using Base
+            = std::vector<std::pair<QString, std::unique_ptr<rules::dataMarker>>>::const_iterator;
         explicit const_iterator(Base it)
             : m_it(it)
         {}
-        dataMarker &operator*() const { return *m_it->second; }
-        dataMarker *operator->() const { return m_it->second.get(); }
+        rules::dataMarker &operator*() const { return *m_it->second; }
+        rules::dataMarker *operator->() const { return m_it->second.get(); }
         const_iterator &operator++()
         {
             ++m_it;
@@ -55,20 +56,20 @@ public:
 
     // The marker added last among those of fieldName whose range holds value;
     // nullptr when none does. This is the one that colours the cell.
-    const dataMarker *lastMatch(const QString &fieldName, double value) const;
+    const rules::dataMarker *lastMatch(const QString &fieldName, double value) const;
 
 private:
     int indexOfKey(const QString &key) const;
 
-    std::vector<std::pair<QString, std::unique_ptr<dataMarker>>> m_items;
+    std::vector<std::pair<QString, std::unique_ptr<rules::dataMarker>>> m_items;
 };
 
 } // namespace kq::cube
 
-namespace kq::platform {
+namespace kq::cube::model {
 class CubeModel;
 struct CubeCell;
-} // namespace kq::platform
+} // namespace kq::cube::model
 
 namespace kq::cube {
 
@@ -76,7 +77,7 @@ namespace kq::cube {
 // one at position |dataFieldNumber| - 1; every marker of that field (by name,
 // exact) whose range holds the value gives the cell its colours, so the one
 // added last wins. A cell whose data field cannot be found keeps its colours.
-void formatCellWithMarkers(kq::platform::CubeCell &cell, kq::platform::CubeModel &cube,
+void formatCellWithMarkers(kq::cube::model::CubeCell &cell, kq::cube::model::CubeModel &cube,
                            const DataMarkerCollection &markers);
 
 } // namespace kq::cube

@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace kq::cube::rules;
+
 namespace kq::cube {
 
 using kq::platform::Dialogs;
@@ -113,7 +115,7 @@ DataMarkersEditorForm::DataMarkersEditorForm(QWidget *parent)
     connectTrapped(cmdDMForeColor, &QPushButton::clicked, [this] { changeColor(false); });
 }
 
-void DataMarkersEditorForm::ShowDataMarkers(kq::platform::DCube *cubeObject,
+void DataMarkersEditorForm::ShowDataMarkers(kq::cube::engine::DCube *cubeObject,
                                             DataMarkerCollection *dataMarkers)
 {
     auto &registry = kq::platform::ScreenRegistry::instance();
@@ -126,7 +128,8 @@ void DataMarkersEditorForm::ShowDataMarkers(kq::platform::DCube *cubeObject,
     registry.showModal(kName);
 }
 
-void DataMarkersEditorForm::fill(kq::platform::DCube *cubeObject, DataMarkerCollection *dataMarkers)
+void DataMarkersEditorForm::fill(kq::cube::engine::DCube *cubeObject,
+                                 DataMarkerCollection *dataMarkers)
 {
     m_markers = dataMarkers;
     m_cube = cubeObject;
@@ -142,7 +145,7 @@ void DataMarkersEditorForm::fill(kq::platform::DCube *cubeObject, DataMarkerColl
     RefreshRangeList();
 }
 
-kq::platform::CubeField *DataMarkersEditorForm::GetSelectedDataField() const
+kq::cube::model::CubeField *DataMarkersEditorForm::GetSelectedDataField() const
 {
     if (!m_cube || cboDataMarkerField->currentIndex() < 0)
         return nullptr;
@@ -162,7 +165,7 @@ dataMarker *DataMarkersEditorForm::GetSelectedMarker() const
 
 void DataMarkersEditorForm::RefreshRangeList()
 {
-    const kq::platform::CubeField *field = GetSelectedDataField();
+    const kq::cube::model::CubeField *field = GetSelectedDataField();
     lstRanges->clear();
     if (!field || !m_markers)
         return;
@@ -195,7 +198,7 @@ bool DataMarkersEditorForm::NewDataMarker(const QString &dataFieldName)
 {
     if (!m_cube || !m_markers)
         return false;
-    const kq::platform::CubeField *field = m_cube->fields()->item(dataFieldName);
+    const kq::cube::model::CubeField *field = m_cube->fields()->item(dataFieldName);
     const QString caption = field ? field->caption() : QString();
     QString prompt = QStringLiteral("Entre com a faixa de valores desejada para ") + caption
                      + QStringLiteral(". Usando como separador (-) ")
@@ -248,7 +251,7 @@ bool DataMarkersEditorForm::UpdateLimit(int Index)
             return false;
         }
         applyLimit(*marker, Index, *v);
-        if (const kq::platform::CubeField *field = GetSelectedDataField()) {
+        if (const kq::cube::model::CubeField *field = GetSelectedDataField()) {
             lstRanges->currentItem()->setText(
                 rangeText(marker->LowValue, marker->HighValue, field->numberFormat()));
         }
@@ -261,7 +264,7 @@ bool DataMarkersEditorForm::UpdateLimit(int Index)
 
 void DataMarkersEditorForm::cmdAdd_Click()
 {
-    const kq::platform::CubeField *field = GetSelectedDataField();
+    const kq::cube::model::CubeField *field = GetSelectedDataField();
     if (!field)
         return;
     if (NewDataMarker(field->name()))
@@ -318,7 +321,7 @@ void DataMarkersEditorForm::refreshCube()
 
 void DataMarkersEditorForm::setButtonColor(QPushButton *button, qint32 colour)
 {
-    const QColor c = kq::platform::cubeColor(colour);
+    const QColor c = kq::cube::model::cubeColor(colour);
     button->setProperty("BackColor", colour);
     button->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
 }

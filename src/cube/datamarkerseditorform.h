@@ -8,15 +8,21 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace kq::platform {
+namespace kq::cube::engine {
 class DCube;
+} // namespace kq::cube::engine
+
+namespace kq::cube::model {
 class CubeField;
-} // namespace kq::platform
+} // namespace kq::cube::model
+
+namespace kq::cube::rules {
+class dataMarker;
+} // namespace kq::cube::rules
 
 namespace kq::cube {
 
 class DataMarkerCollection;
-class dataMarker;
 
 // The editor of the cube screen's data markers: the markers of one data
 // field as a list of ranges, with their limits and colours. Every change
@@ -29,9 +35,10 @@ public:
 
     // Fills a new editor for that cube and collection and shows it modally;
     // returns when the user closes it.
-    static void ShowDataMarkers(kq::platform::DCube *cubeObject, DataMarkerCollection *dataMarkers);
+    static void ShowDataMarkers(kq::cube::engine::DCube *cubeObject,
+                                DataMarkerCollection *dataMarkers);
     // The filling of ShowDataMarkers, without showing the window.
-    void fill(kq::platform::DCube *cubeObject, DataMarkerCollection *dataMarkers);
+    void fill(kq::cube::engine::DCube *cubeObject, DataMarkerCollection *dataMarkers);
 
     // Asks for a range and adds a marker (red on white) for the named data
     // field; true when one was added.
@@ -58,8 +65,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    kq::platform::CubeField *GetSelectedDataField() const;
-    dataMarker *GetSelectedMarker() const;
+    kq::cube::model::CubeField *GetSelectedDataField() const;
+    rules::dataMarker *GetSelectedMarker() const;
     void RefreshRangeList();
     void ShowSelectedMarker();
     void cmdAdd_Click();
@@ -69,7 +76,7 @@ private:
     void refreshCube();
     void setButtonColor(QPushButton *button, qint32 colour);
 
-    kq::platform::DCube *m_cube = nullptr;
+    kq::cube::engine::DCube *m_cube = nullptr;
     DataMarkerCollection *m_markers = nullptr;
     bool m_validating = false;
 };

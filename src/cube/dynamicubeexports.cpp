@@ -14,8 +14,8 @@
 
 namespace kq::cube {
 
-using kq::platform::ChartData;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
+using kq::platform::chart::ChartData;
 
 namespace {
 
@@ -50,19 +50,19 @@ void DynamiCubeExports::Init(DCube *cube)
 DCube &DynamiCubeExports::dc() const
 {
     if (!m_cube || !m_methods)
-        throw kq::platform::RuntimeError(91,
-                                         QStringLiteral("Object variable or With block "
-                                                        "variable not set"),
-                                         QStringLiteral("DynamiCubeExports"));
+        throw kq::core::RuntimeError(91,
+                                     QStringLiteral("Object variable or With block "
+                                                    "variable not set"),
+                                     QStringLiteral("DynamiCubeExports"));
     return *m_cube;
 }
 
-void DynamiCubeExports::ExportToMSChart(kq::platform::MSChart *chartTarget)
+void DynamiCubeExports::ExportToMSChart(kq::platform::chart::MSChart *chartTarget)
 {
     try {
         DCube &cube = dc();
         if (!chartTarget)
-            throw kq::platform::RuntimeError(91, QStringLiteral("Não há gráfico"));
+            throw kq::core::RuntimeError(91, QStringLiteral("Não há gráfico"));
         const auto [firstColumn, lastColumn] = ordered(cube.columnCorners());
         const auto [firstRow, lastRow] = ordered(cube.rowCorners());
         const bool rowsLead = (lastRow - firstRow) < (lastColumn - firstColumn);
@@ -153,7 +153,7 @@ QString DynamiCubeExports::clipboardText(const QString &delimiter) const
                 text += d;
         }
         for (int c = 0; c < columnCount; c = cube.nextColumn(c))
-            text += kq::platform::formatPlain(cellNumber(cube.cellValue(r, c), kSource)) + d;
+            text += kq::core::formatPlain(cellNumber(cube.cellValue(r, c), kSource)) + d;
         text += kLineEnd;
     }
     return text;

@@ -11,21 +11,21 @@
 
 namespace kq::cube {
 
-using kq::platform::CubeDataItem;
-using kq::platform::CubeField;
-using kq::platform::CubeFields;
-using kq::platform::CubeHitRecord;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeDataItem;
+using kq::cube::model::CubeField;
+using kq::cube::model::CubeFields;
+using kq::cube::model::CubeHitRecord;
 using kq::platform::Dialogs;
 
 namespace {
 
 [[noreturn]] void raiseNoObject()
 {
-    throw kq::platform::RuntimeError(91,
-                                     QStringLiteral("Object variable or With block variable "
-                                                    "not set"),
-                                     QStringLiteral("DynamiCubeHelperMethods"));
+    throw kq::core::RuntimeError(91,
+                                 QStringLiteral("Object variable or With block variable "
+                                                "not set"),
+                                 QStringLiteral("DynamiCubeHelperMethods"));
 }
 
 template<typename T>
@@ -56,9 +56,9 @@ QString DynamiCubeHelperMethods::GetHeadingFromPoint(const QString &fieldName, i
         if (!field)
             return QString();
         switch (field->orientation()) {
-        case kq::platform::OrientColumn:
+        case kq::cube::model::OrientColumn:
             return dc().columnHeading(colNumber, field->position() + 1).text;
-        case kq::platform::OrientRow:
+        case kq::cube::model::OrientRow:
             return dc().rowHeading(rowNumber, field->position() + 1).text;
         default:
             return QString();
@@ -72,9 +72,9 @@ bool DynamiCubeHelperMethods::IsDataItemDisplayed(CubeField *cubeField, QString 
 {
     required(cubeField);
     const int level = cubeField->position() + 1;
-    kq::platform::CubeHeading heading;
+    kq::cube::model::CubeHeading heading;
     bool shown = false;
-    if (cubeField->orientation() == kq::platform::OrientColumn) {
+    if (cubeField->orientation() == kq::cube::model::OrientColumn) {
         const int column = dc().currentColumn();
         heading = dc().columnHeading(column, level);
         if (!heading.isDataItem())
@@ -82,7 +82,7 @@ bool DynamiCubeHelperMethods::IsDataItemDisplayed(CubeField *cubeField, QString 
         const int depth = dc().columnHeadingDepth(column);
         // With several data fields their captions take the last level.
         shown = GetVisibleDataFieldCount() < 2 ? level <= depth : level < depth;
-    } else if (cubeField->orientation() == kq::platform::OrientRow) {
+    } else if (cubeField->orientation() == kq::cube::model::OrientRow) {
         const int row = dc().currentRow();
         heading = dc().rowHeading(row, level);
         if (!heading.isDataItem())
@@ -123,7 +123,7 @@ int DynamiCubeHelperMethods::ChangeDataItemCaption(const QString &searchingCapti
                 item->setCaption(replacingCaption);
         }
     } catch (const std::exception &e) {
-        return kq::platform::errorInfo(e).number;
+        return kq::core::errorInfo(e).number;
     }
     return 0;
 }
@@ -176,9 +176,9 @@ QString DynamiCubeHelperMethods::GetHeadingInformation(int eArea, int rowColNumb
 CubeField *DynamiCubeHelperMethods::GetFieldFromHitRecord(const CubeHitRecord &hitRec) const
 {
     switch (hitRec.area) {
-    case kq::platform::HitDataCells:
+    case kq::cube::model::HitDataCells:
         return dc().dataFieldOfColumn(hitRec.column);
-    case kq::platform::HitColumnHeadings: {
+    case kq::cube::model::HitColumnHeadings: {
         if (!hitRec.headingField)
             return dc().dataFieldOfColumn(hitRec.column);
         const int depth
@@ -187,7 +187,7 @@ CubeField *DynamiCubeHelperMethods::GetFieldFromHitRecord(const CubeHitRecord &h
             return hitRec.headingField;
         return dc().columnFields()->itemByPosition(depth - 1);
     }
-    case kq::platform::HitRowHeadings: {
+    case kq::cube::model::HitRowHeadings: {
         if (!hitRec.headingField)
             return nullptr;
         const int depth = dc().rowHeadingDepth(hitRec.row);
@@ -195,11 +195,11 @@ CubeField *DynamiCubeHelperMethods::GetFieldFromHitRecord(const CubeHitRecord &h
             return hitRec.headingField;
         return dc().rowFields()->itemByPosition(depth - 1);
     }
-    case kq::platform::HitColumnFieldArea:
+    case kq::cube::model::HitColumnFieldArea:
         return dc().columnFields()->itemByPosition(hitRec.column);
-    case kq::platform::HitRowFieldArea:
+    case kq::cube::model::HitRowFieldArea:
         return dc().rowFields()->itemByPosition(hitRec.row);
-    case kq::platform::HitPageFieldArea:
+    case kq::cube::model::HitPageFieldArea:
         return dc().pageFields()->itemByPosition(hitRec.column);
     default:
         return nullptr;
@@ -376,10 +376,10 @@ int DynamiCubeHelperMethods::Find(CubeField *fieldObject, const QString &textToF
     if (showResultsOnRow) {
         for (CubeField *field : dc().fields()->all()) {
             if (field->name() == fieldObject->name())
-                field->setOrientation(kq::platform::OrientRow);
-            else if (field->orientation() == kq::platform::OrientColumn
-                     || field->orientation() == kq::platform::OrientRow)
-                field->setOrientation(kq::platform::OrientPage);
+                field->setOrientation(kq::cube::model::OrientRow);
+            else if (field->orientation() == kq::cube::model::OrientColumn
+                     || field->orientation() == kq::cube::model::OrientRow)
+                field->setOrientation(kq::cube::model::OrientPage);
         }
     }
     return found;
@@ -440,8 +440,8 @@ void DynamiCubeHelperMethods::FillListOrComboWithAxisFields(QObject *ctrl)
     const CubeFields *all = dc().fields();
     for (int i = 0; i < all->count(); ++i) {
         const int o = all->item(i)->orientation();
-        if (o == kq::platform::OrientPage || o == kq::platform::OrientColumn
-            || o == kq::platform::OrientRow)
+        if (o == kq::cube::model::OrientPage || o == kq::cube::model::OrientColumn
+            || o == kq::cube::model::OrientRow)
             addEntry(ctrl, all->item(i)->caption(), i);
     }
 }
@@ -474,13 +474,13 @@ CubeField *DynamiCubeHelperMethods::GetDataFieldFromListOrCombo(QObject *ctrl) c
 
 CubeDataItem *DynamiCubeHelperMethods::GetDataItemFromHitRecord(const CubeHitRecord &hitRec) const
 {
-    if (hitRec.area != kq::platform::HitColumnHeadings
-        && hitRec.area != kq::platform::HitRowHeadings)
+    if (hitRec.area != kq::cube::model::HitColumnHeadings
+        && hitRec.area != kq::cube::model::HitRowHeadings)
         return nullptr;
     CubeField *field = GetFieldFromHitRecord(hitRec);
     if (!field
-        || (field->orientation() != kq::platform::OrientColumn
-            && field->orientation() != kq::platform::OrientRow))
+        || (field->orientation() != kq::cube::model::OrientColumn
+            && field->orientation() != kq::cube::model::OrientRow))
         return nullptr;
     const QString caption = GetHeadingFromPoint(field->name(), hitRec.row, hitRec.column);
     return GetDataItemFromCaption(field, caption);

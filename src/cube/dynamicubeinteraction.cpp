@@ -9,9 +9,9 @@
 
 namespace kq::cube {
 
-using kq::platform::CubeField;
-using kq::platform::CubeHitRecord;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeField;
+using kq::cube::model::CubeHitRecord;
 using kq::platform::Dialogs;
 
 namespace {
@@ -24,10 +24,10 @@ constexpr int kDragTargetForeColor = 0;
 CubeField *required(CubeField *field)
 {
     if (!field)
-        throw kq::platform::RuntimeError(91,
-                                         QStringLiteral("Object variable or With block "
-                                                        "variable not set"),
-                                         QStringLiteral("DynamiCubeInteraction"));
+        throw kq::core::RuntimeError(91,
+                                     QStringLiteral("Object variable or With block "
+                                                    "variable not set"),
+                                     QStringLiteral("DynamiCubeInteraction"));
     return field;
 }
 
@@ -66,20 +66,20 @@ void DynamiCubeInteraction::cubeDblClick()
         CubeField *field = m_helper.GetFieldFromHitRecord(hit);
         if (m_doubleClickAction == 1) {
             const int level0 = required(field)->position();
-            if (field->orientation() != kq::platform::OrientData
-                && hit.area == kq::platform::HitColumnHeadings) {
+            if (field->orientation() != kq::cube::model::OrientData
+                && hit.area == kq::cube::model::HitColumnHeadings) {
                 m_cube->setColumnHeadingExpanded(
                     hit.column, level0, !m_cube->columnHeadingExpanded(hit.column, level0));
-            } else if (hit.area == kq::platform::HitRowHeadings) {
+            } else if (hit.area == kq::cube::model::HitRowHeadings) {
                 m_cube->setRowHeadingExpanded(hit.row, level0,
                                               !m_cube->rowHeadingExpanded(hit.row, level0));
             }
         } else if (m_doubleClickAction == 2 && hit.headingField) {
             const int level = hit.headingField->position() + 1;
             QString caption;
-            if (hit.area == kq::platform::HitColumnHeadings)
+            if (hit.area == kq::cube::model::HitColumnHeadings)
                 caption = m_cube->columnHeading(hit.column, level).text;
-            else if (hit.area == kq::platform::HitRowHeadings)
+            else if (hit.area == kq::cube::model::HitRowHeadings)
                 caption = m_cube->rowHeading(hit.row, level).text;
             const auto answer = Dialogs::inputBox(QStringLiteral("What would you like to change '")
                                                       + caption + QStringLiteral("' to ?"),
@@ -89,7 +89,7 @@ void DynamiCubeInteraction::cubeDblClick()
         }
         m_cube->refresh();
     } catch (const std::exception &e) {
-        Dialogs::message(kq::platform::errorInfo(e).description, QStringLiteral("Error Occured"),
+        Dialogs::message(kq::core::errorInfo(e).description, QStringLiteral("Error Occured"),
                          kq::platform::Buttons::Ok, kq::platform::Icon::Warning);
     }
 }
@@ -99,7 +99,7 @@ void DynamiCubeInteraction::cubeMouseDown(int button, int, int, int)
     if (button != kLeftButton || !m_allowDragDropDataField || !m_cube)
         return;
     const CubeHitRecord hit = m_cube->lastHit();
-    const CubeField *dataField = hit.area == kq::platform::HitColumnHeadings && !hit.headingField
+    const CubeField *dataField = hit.area == kq::cube::model::HitColumnHeadings && !hit.headingField
                                      ? m_cube->dataFieldOfColumn(hit.column)
                                      : nullptr;
     if (dataField) {
@@ -121,7 +121,8 @@ void DynamiCubeInteraction::cubeMouseMove(int button, int, int, int)
         return;
     try {
         const CubeHitRecord hit = m_cube->lastHit();
-        if ((hit.area == kq::platform::HitDataCells || hit.area == kq::platform::HitColumnHeadings)
+        if ((hit.area == kq::cube::model::HitDataCells
+             || hit.area == kq::cube::model::HitColumnHeadings)
             && hit.column != m_lastDragColumn) {
             if (const CubeField *target = m_cube->dataFieldOfColumn(hit.column))
                 m_dragTargetField = target->name();
@@ -133,7 +134,7 @@ void DynamiCubeInteraction::cubeMouseMove(int button, int, int, int)
     }
 }
 
-void DynamiCubeInteraction::cubeFormatCell(kq::platform::CubeCell *cell)
+void DynamiCubeInteraction::cubeFormatCell(kq::cube::model::CubeCell *cell)
 {
     if (!m_dragging || !m_cube || !cell)
         return;
@@ -169,7 +170,7 @@ void DynamiCubeInteraction::cubeMouseUp(int button, int, int, int)
                 m_cube->refresh();
                 emit DataFieldDragComplete(source->name());
             } catch (const std::exception &e) {
-                const auto info = kq::platform::errorInfo(e);
+                const auto info = kq::core::errorInfo(e);
                 Dialogs::message(QString::number(info.number) + QStringLiteral(" : ")
                                      + info.description,
                                  QStringLiteral("Error!"), kq::platform::Buttons::Ok,

@@ -6,10 +6,13 @@
 #include <QPointer>
 #include <QString>
 
-namespace kq::platform {
+namespace kq::cube::engine {
 class DCube;
+} // namespace kq::cube::engine
+
+namespace kq::cube::model {
 struct CubeCell;
-} // namespace kq::platform
+} // namespace kq::cube::model
 
 namespace kq::cube {
 
@@ -29,7 +32,7 @@ public:
     void setAllowDragDropDataField(bool allow) { m_allowDragDropDataField = allow; }
 
     // Listens to the cube's events from now on; resets DoubleClickAction.
-    void Init(kq::platform::DCube *cube);
+    void Init(kq::cube::engine::DCube *cube);
     DynamiCubeHelperMethods *BaseClass() { return &m_helper; }
 
 signals:
@@ -41,10 +44,10 @@ private:
     void cubeMouseDown(int button, int shift, int x, int y);
     void cubeMouseMove(int button, int shift, int x, int y);
     void cubeMouseUp(int button, int shift, int x, int y);
-    void cubeFormatCell(kq::platform::CubeCell *cell);
+    void cubeFormatCell(kq::cube::model::CubeCell *cell);
     void cubeError(int code, const QString &description, const QString &source, bool *handled);
 
-    QPointer<kq::platform::DCube> m_cube;
+    QPointer<kq::cube::engine::DCube> m_cube;
     DynamiCubeHelperMethods m_helper;
     bool m_allowDragDropDataField = true;
     bool m_dragging = false;

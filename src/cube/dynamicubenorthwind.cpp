@@ -10,8 +10,8 @@
 
 namespace kq::cube {
 
-using kq::platform::CubeField;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeField;
 
 namespace {
 
@@ -67,7 +67,7 @@ QString DynamiCubeNorthwind::GetInstallDir() const
 
 QString DynamiCubeNorthwind::GetNorthwindPath() const
 {
-    const QString folder = kq::platform::programFolder();
+    const QString folder = kq::core::programFolder();
     const int cut = folder.lastIndexOf(QLatin1Char('/'));
     QString path = (cut < 0 ? QString() : folder.left(cut)) + QStringLiteral("/common/nwind.mdb");
     if (!fileExists(path))
@@ -80,8 +80,8 @@ QString DynamiCubeNorthwind::GetNorthwindPath() const
 void DynamiCubeNorthwind::FormatCube(DCube *theCube)
 {
     if (!theCube)
-        throw kq::platform::RuntimeError(91, QStringLiteral("Object variable or With block "
-                                                            "variable not set"));
+        throw kq::core::RuntimeError(91, QStringLiteral("Object variable or With block "
+                                                        "variable not set"));
     const QFont font(QStringLiteral("MS Sans Serif"), 8);
     theCube->setBorderStyle(1);
     theCube->setRowStyle(1);
@@ -111,8 +111,8 @@ void DynamiCubeNorthwind::startCube(DCube *dc, const QString &recordSource)
 {
     m_cube = dc;
     if (!dc)
-        throw kq::platform::RuntimeError(91, QStringLiteral("Object variable or With block "
-                                                            "variable not set"));
+        throw kq::core::RuntimeError(91, QStringLiteral("Object variable or With block "
+                                                        "variable not set"));
     dc->removeAllFields();
     FormatCube(dc);
     dc->setAutoDataRefresh(false);
@@ -126,13 +126,13 @@ CubeField *DynamiCubeNorthwind::addDataField(const QString &source, const QStrin
                                              bool calculated, const QString &format, int aggregate,
                                              const QString &name)
 {
-    CubeField *field = m_cube->addField(source, caption, kq::platform::OrientData);
+    CubeField *field = m_cube->addField(source, caption, kq::cube::model::OrientData);
     if (calculated) {
         field->setCalculated(true);
         field->setExpression(source);
     }
     field->setNumberFormat(format);
-    if (aggregate != kq::platform::AggSum)
+    if (aggregate != kq::cube::model::AggSum)
         field->setAggregate(aggregate);
     field->setName(name);
     return field;
@@ -163,23 +163,23 @@ void DynamiCubeNorthwind::GetNorthwindProductSalesCube(DCube *dc, bool collapsed
               return field;
           };
     dimension(QStringLiteral("Categories.CategoryName"), QStringLiteral("Category"),
-              kq::platform::OrientRow, QStringLiteral("CatName"));
+              kq::cube::model::OrientRow, QStringLiteral("CatName"));
     dimension(QStringLiteral("Products.ProductName"), QStringLiteral("Product"),
-              kq::platform::OrientRow, QStringLiteral("ProdName"));
+              kq::cube::model::OrientRow, QStringLiteral("ProdName"));
     dimension(QStringLiteral("datepart('yyyy',Orders.OrderDate)"), QStringLiteral("Year"),
-              kq::platform::OrientColumn, QStringLiteral("OrderYear"));
+              kq::cube::model::OrientColumn, QStringLiteral("OrderYear"));
     dimension(QStringLiteral("datepart('q',Orders.OrderDate)"), QStringLiteral("Quarter"),
-              kq::platform::OrientColumn, QStringLiteral("OrderQuarter"));
+              kq::cube::model::OrientColumn, QStringLiteral("OrderQuarter"));
     dimension(QStringLiteral("datepart('m',Orders.OrderDate)"), QStringLiteral("Month"),
-              kq::platform::OrientColumn, QStringLiteral("OrderMonth"))
+              kq::cube::model::OrientColumn, QStringLiteral("OrderMonth"))
         ->setOpaqueSetting(kMonthSetting);
     addDataField(QStringLiteral("ProductSales"), QStringLiteral("Sales"), false, kMoney,
-                 kq::platform::AggSum, QStringLiteral("sumProductSales"));
+                 kq::cube::model::AggSum, QStringLiteral("sumProductSales"));
     addDataField(QStringLiteral("Products.ProductID"), QStringLiteral("Product Count"), false,
                  kCount, kAggregateCount, QStringLiteral("cntProductID"));
     CubeField *calc
         = addDataField(QStringLiteral("sumProductSales/cntProductID"), QStringLiteral("$ Item"),
-                       true, kMoney, kq::platform::AggSum, QStringLiteral("calcField"));
+                       true, kMoney, kq::cube::model::AggSum, QStringLiteral("calcField"));
     SetCalcFieldTotals(calc, QStringLiteral("groupsum(sumProductSales)/groupsum(cntProductID)"));
     finishCube();
     if (collapsedByDefault) {
@@ -198,21 +198,21 @@ void DynamiCubeNorthwind::GetNorthwindFreightAnalysisCube(DCube *dc)
               return field;
           };
     dimension(QStringLiteral("datepart('m',OrderDate)"), QStringLiteral("Order Month"),
-              kq::platform::OrientRow, QStringLiteral("OrderMonth"))
+              kq::cube::model::OrientRow, QStringLiteral("OrderMonth"))
         ->setOpaqueSetting(kMonthSetting);
     dimension(QStringLiteral("datepart('yyyy',OrderDate)"), QStringLiteral("Order Year"),
-              kq::platform::OrientPage, QStringLiteral("OrderYear"));
+              kq::cube::model::OrientPage, QStringLiteral("OrderYear"));
     dimension(QStringLiteral("datepart('q',OrderDate)"), QStringLiteral("Order Quarter"),
-              kq::platform::OrientPage, QStringLiteral("OrderQuarter"));
+              kq::cube::model::OrientPage, QStringLiteral("OrderQuarter"));
     dimension(QStringLiteral("ShipCountry"), QStringLiteral("Ship Country"),
-              kq::platform::OrientPage, QStringLiteral("ShipCountry"));
+              kq::cube::model::OrientPage, QStringLiteral("ShipCountry"));
     addDataField(QStringLiteral("Freight"), QStringLiteral("Freight"), false, kMoney,
-                 kq::platform::AggSum, QStringLiteral("sumFreight"));
+                 kq::cube::model::AggSum, QStringLiteral("sumFreight"));
     addDataField(QStringLiteral("OrderID"), QStringLiteral("Orders"), false, kCount,
                  kAggregateCount, QStringLiteral("cntOrders"));
     CubeField *calc
         = addDataField(QStringLiteral("sumFreight/cntOrders"), QStringLiteral("Avg. Freight"), true,
-                       kMoney, kq::platform::AggSum, QStringLiteral("calcField"));
+                       kMoney, kq::cube::model::AggSum, QStringLiteral("calcField"));
     SetCalcFieldTotals(calc, QStringLiteral("groupsum(sumFreight)/groupsum(cntOrders)"));
     finishCube();
 }
@@ -220,7 +220,7 @@ void DynamiCubeNorthwind::GetNorthwindFreightAnalysisCube(DCube *dc)
 void DynamiCubeNorthwind::SetCalcFieldTotals(CubeField *calcField, const QString &expression)
 {
     for (CubeField *field : m_cube->fields()->all()) {
-        if (field->orientation() != kq::platform::OrientData)
+        if (field->orientation() != kq::cube::model::OrientData)
             field->setTotalExpression(calcField->name(), kTotalExpression, expression);
     }
 }

@@ -3,10 +3,13 @@
 #include <QPointer>
 #include <QString>
 
-namespace kq::platform {
+namespace kq::cube::engine {
 class DCube;
+} // namespace kq::cube::engine
+
+namespace kq::cube::model {
 class CubeField;
-} // namespace kq::platform
+} // namespace kq::cube::model
 
 namespace kq::cube {
 
@@ -15,28 +18,28 @@ namespace kq::cube {
 class DynamiCubeNorthwind
 {
 public:
-    void GetNorthwindProductSalesCube(kq::platform::DCube *dc, bool collapsedByDefault = false);
-    void GetNorthwindFreightAnalysisCube(kq::platform::DCube *dc);
+    void GetNorthwindProductSalesCube(kq::cube::engine::DCube *dc, bool collapsedByDefault = false);
+    void GetNorthwindFreightAnalysisCube(kq::cube::engine::DCube *dc);
     // <parent of the program folder>/common/nwind.mdb, else /nwind.mdb, else
     // the development environment's folder (none here) + /nwind.mdb.
     QString GetNorthwindPath() const;
-    void FormatCube(kq::platform::DCube *theCube);
+    void FormatCube(kq::cube::engine::DCube *theCube);
 
     // 1 -> "1st", 2 -> "2nd", 3 -> "3rd", 11 -> "11th", 21 -> "21st".
     static QString GetOrdinal(int number);
 
 private:
-    void startCube(kq::platform::DCube *dc, const QString &recordSource);
+    void startCube(kq::cube::engine::DCube *dc, const QString &recordSource);
     void finishCube();
-    kq::platform::CubeField *addDataField(const QString &source, const QString &caption,
-                                          bool calculated, const QString &format, int aggregate,
-                                          const QString &name);
-    void SetCalcFieldTotals(kq::platform::CubeField *calcField, const QString &expression);
+    kq::cube::model::CubeField *addDataField(const QString &source, const QString &caption,
+                                             bool calculated, const QString &format, int aggregate,
+                                             const QString &name);
+    void SetCalcFieldTotals(kq::cube::model::CubeField *calcField, const QString &expression);
     void FormatQuarterCaptions(const QString &fieldKey);
     void FormatMonthCaptions(const QString &fieldKey);
     QString GetInstallDir() const;
 
-    QPointer<kq::platform::DCube> m_cube;
+    QPointer<kq::cube::engine::DCube> m_cube;
 };
 
 } // namespace kq::cube

@@ -35,9 +35,13 @@
 
 #include <functional>
 
+using namespace kq::cube::engine;
+using namespace kq::cube::model;
+using namespace kq::cube::rules;
+
 namespace kq::cube {
 
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
 using kq::platform::Dialogs;
 using kq::platform::pixelsToTwips;
 using kq::platform::ScreenRegistry;
@@ -69,8 +73,7 @@ FileOpener &openerSlot()
 void moveTwips(QWidget *w, int left, int top, int width, int height)
 {
     if (width < 0 || height < 0)
-        throw kq::platform::RuntimeError(380, QStringLiteral("Valor de propriedade inválido"),
-                                         kForm);
+        throw kq::core::RuntimeError(380, QStringLiteral("Valor de propriedade inválido"), kForm);
     w->setGeometry(twipsToPixels(left), twipsToPixels(top), twipsToPixels(width),
                    twipsToPixels(height));
 }
@@ -112,7 +115,7 @@ void paintDefault(QWidget *w)
     int r = 0;
     int g = 255;
     int b = 255;
-    kq::shell::PintarFundo(w, r, g, b, false, 5);
+    kq::shell::services::PintarFundo(w, r, g, b, false, 5);
 }
 
 } // namespace
@@ -139,7 +142,7 @@ void GradientPicture::paintEvent(QPaintEvent *)
 
 QString cubeDataFolder()
 {
-    const QDir dir(kq::platform::programFolder());
+    const QDir dir(kq::core::programFolder());
     QString path = dir.filePath(QStringLiteral("sys.ini"));
     if (!QFileInfo::exists(path)) {
         const QStringList names = dir.entryList({QStringLiteral("sys.ini")}, QDir::Files);
@@ -150,13 +153,13 @@ QString cubeDataFolder()
             }
         }
     }
-    return kq::shell::readDataFolder(path);
+    return kq::shell::services::readDataFolder(path);
 }
 
 void fillDataFieldList(DCube *cube, QListWidget *list)
 {
     const QSignalBlocker block(list);
-    kq::platform::CubeFields *data = cube->dataFields();
+    kq::cube::model::CubeFields *data = cube->dataFields();
     for (int i = 0; i < data->count(); ++i) {
         auto *item = new QListWidgetItem(data->item(i)->caption(), list);
         item->setData(Qt::UserRole, i);
@@ -167,9 +170,9 @@ void fillDataFieldList(DCube *cube, QListWidget *list)
 
 void setDataFieldShownFromItem(DCube *cube, QListWidgetItem *item)
 {
-    kq::platform::CubeField *field = cube->dataFields()->item(item->data(Qt::UserRole).toInt());
+    kq::cube::model::CubeField *field = cube->dataFields()->item(item->data(Qt::UserRole).toInt());
     if (!field)
-        throw kq::platform::RuntimeError(9, QStringLiteral("Subscrito fora do intervalo"), kForm);
+        throw kq::core::RuntimeError(9, QStringLiteral("Subscrito fora do intervalo"), kForm);
     field->setShown(item->checkState() == Qt::Checked);
     rebuildOrThrow(cube);
 }
@@ -177,9 +180,9 @@ void setDataFieldShownFromItem(DCube *cube, QListWidgetItem *item)
 void rebuildOrThrow(DCube *cube)
 {
     // A build the user cancelled is no failure: the cube keeps what it held.
-    if (!cube->rebuild() && cube->model()->lastErrorCode() != kq::platform::CubeErrCancelled)
-        throw kq::platform::RuntimeError(cube->model()->lastErrorCode(), cube->model()->lastError(),
-                                         QStringLiteral("DCube"));
+    if (!cube->rebuild() && cube->model()->lastErrorCode() != kq::cube::model::CubeErrCancelled)
+        throw kq::core::RuntimeError(cube->model()->lastErrorCode(), cube->model()->lastError(),
+                                     QStringLiteral("DCube"));
 }
 
 fcubovendas::fcubovendas(QWidget *parent)
@@ -278,7 +281,7 @@ void fcubovendas::buildControls()
     connectTrapped(lstVisDataField, &QListWidget::itemChanged,
                    &fcubovendas::lstVisDataField_ItemCheck);
     connectTrapped(DCube1, &DCube::errorOccurred, &fcubovendas::cubeError);
-    connectTrapped(DCube1, &DCube::formatCell, [this](kq::platform::CubeCell *cell) {
+    connectTrapped(DCube1, &DCube::formatCell, [this](kq::cube::model::CubeCell *cell) {
         formatCellWithMarkers(*cell, *DCube1->model(), *m_DataMarkers);
     });
 }
@@ -356,7 +359,7 @@ void fcubovendas::Form_Load()
     for (int i = 0; i < 6; ++i)
         StatusBar1->setPanelStyle(i + 1, styles[i]);
     QString folder;
-    kq::shell::trap(kForm, [&] { folder = cubeDataFolder(); });
+    kq::shell::services::trap(kForm, [&] { folder = cubeDataFolder(); });
     StatusBar1->setPanelText(1, folder);
     StatusBar1->setPanelText(2, QStringLiteral("USUARIO"));
     StatusBar1->setPanelText(6, QString());
@@ -364,10 +367,10 @@ void fcubovendas::Form_Load()
     DCube1->setConnectType(1);
     DCube1->setConnect(QStringLiteral("Access"));
     DCube1->setDatabaseName(kq::data::dataFile(folder, kq::data::kDevolvidos));
-    kq::shell::trap(kForm, [&] { rebuildOrThrow(DCube1); });
+    kq::shell::services::trap(kForm, [&] { rebuildOrThrow(DCube1); });
 
     m_DataMarkers = std::make_unique<DataMarkerCollection>();
-    kq::shell::trap(kForm, [&] { FillDataFieldList(); });
+    kq::shell::services::trap(kForm, [&] { FillDataFieldList(); });
 }
 
 void fcubovendas::FillDataFieldList()
@@ -377,7 +380,7 @@ void fcubovendas::FillDataFieldList()
 
 void fcubovendas::lstVisDataField_ItemCheck(QListWidgetItem *item)
 {
-    kq::shell::trap(kForm, [&] { setDataFieldShownFromItem(DCube1, item); });
+    kq::shell::services::trap(kForm, [&] { setDataFieldShownFromItem(DCube1, item); });
 }
 
 // The screen reports the cube's failures where its procedures meet them (never
@@ -390,7 +393,7 @@ void fcubovendas::cubeError(int, const QString &, const QString &, bool *handled
 
 void fcubovendas::SetAllGroupFooterTypes(bool showTotal)
 {
-    for (kq::platform::CubeField *field : DCube1->fields()->all())
+    for (kq::cube::model::CubeField *field : DCube1->fields()->all())
         field->setGroupFooter(showTotal);
     DCube1->rebuild();
 }
@@ -407,16 +410,16 @@ void fcubovendas::resizeEvent(QResizeEvent *event)
 
 void fcubovendas::Form_Resize(int W, int H)
 {
-    kq::shell::trap(kForm, [&] { paintDefault(this); });
-    kq::shell::trap(kForm,
-                    [&] { moveTwips(TopPicture, 90, 90, W - 180, twipsHeight(TopPicture)); });
+    kq::shell::services::trap(kForm, [&] { paintDefault(this); });
+    kq::shell::services::trap(
+        kForm, [&] { moveTwips(TopPicture, 90, 90, W - 180, twipsHeight(TopPicture)); });
     const int y = twipsTop(TopPicture) + twipsHeight(TopPicture) + 90;
-    kq::shell::trap(kForm,
-                    [&] { moveTwips(LeftPicture, 90, y, twipsWidth(LeftPicture), H - (y + 360)); });
+    kq::shell::services::trap(
+        kForm, [&] { moveTwips(LeftPicture, 90, y, twipsWidth(LeftPicture), H - (y + 360)); });
     const int x = twipsLeft(LeftPicture) + twipsWidth(LeftPicture) + 90;
-    kq::shell::trap(kForm, [&] { moveTwips(DCube1, x, y, W - (x + 90), H - (y + 360)); });
-    kq::shell::trap(kForm, [&] { paintDefault(TopPicture); });
-    kq::shell::trap(kForm, [&] { paintDefault(LeftPicture); });
+    kq::shell::services::trap(kForm, [&] { moveTwips(DCube1, x, y, W - (x + 90), H - (y + 360)); });
+    kq::shell::services::trap(kForm, [&] { paintDefault(TopPicture); });
+    kq::shell::services::trap(kForm, [&] { paintDefault(LeftPicture); });
 }
 
 bool fcubovendas::GetCubeFilePath(QString &thisFileName)
@@ -451,7 +454,7 @@ bool fcubovendas::LoadCubeFile(const QString &microCubeFilePathOrUrl, int passwo
             code = DCube1->model()->lastErrorCode();
             description = DCube1->model()->lastError();
         } else {
-            const kq::platform::CubeResult result = DCube1->load(path);
+            const kq::cube::model::CubeResult result = DCube1->load(path);
             if (result.ok)
                 return true;
             code = result.code;
@@ -462,7 +465,7 @@ bool fcubovendas::LoadCubeFile(const QString &microCubeFilePathOrUrl, int passwo
                              Buttons::Ok, Icon::Information);
             return false;
         }
-        if (code == kq::platform::CubeErrCancelled)
+        if (code == kq::cube::model::CubeErrCancelled)
             return false; // the user stopped the reading: nothing to say
 
         if (code != kCubePasswordRefused) {
@@ -493,7 +496,7 @@ void fcubovendas::OpenCubeFile()
 {
     using kq::platform::Buttons;
     using kq::platform::Icon;
-    kq::shell::trap(kForm, [&] {
+    kq::shell::services::trap(kForm, [&] {
         QString path;
         if (!GetCubeFilePath(path))
             return;
@@ -502,7 +505,7 @@ void fcubovendas::OpenCubeFile()
             ShowCube();
             Dialogs::message(QStringLiteral("Arquivo carregado com sucesso!"),
                              QStringLiteral("Congratulaçõe"), Buttons::Ok, Icon::Information);
-        } else if (DCube1->model()->lastErrorCode() == kq::platform::CubeErrCancelled) {
+        } else if (DCube1->model()->lastErrorCode() == kq::cube::model::CubeErrCancelled) {
             // Cancelled while the file was read: the cube stays as it was.
         } else {
             HideCube();
@@ -522,7 +525,7 @@ void fcubovendas::ShowCube()
     DCube1->setVisible(true);
 }
 
-void fcubovendas::ShowRankForm(kq::platform::CubeField *field)
+void fcubovendas::ShowRankForm(kq::cube::model::CubeField *field)
 {
     auto &registry = ScreenRegistry::instance();
     RankForm *form = qobject_cast<RankForm *>(registry.find(QStringLiteral("RankForm")));

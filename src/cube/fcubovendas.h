@@ -15,9 +15,15 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 
-namespace kq::platform {
+namespace kq::cube::engine {
 class DCube;
+} // namespace kq::cube::engine
+
+namespace kq::cube::model {
 class CubeField;
+} // namespace kq::cube::model
+
+namespace kq::platform {
 class StatusBar;
 } // namespace kq::platform
 
@@ -48,7 +54,7 @@ public:
     ~fcubovendas() override;
 
     // The screen's cube.
-    kq::platform::DCube *cube() const { return DCube1; }
+    kq::cube::engine::DCube *cube() const { return DCube1; }
 
     // Total rows and columns of every field on or off.
     void SetAllGroupFooterTypes(bool showTotal);
@@ -65,7 +71,7 @@ public:
     void Form_Resize(int W, int H);
 
     void OpenCubeFile();
-    void ShowRankForm(kq::platform::CubeField *field);
+    void ShowRankForm(kq::cube::model::CubeField *field);
     void showChart();
     void showDataMarkers();
 
@@ -102,18 +108,18 @@ private:
     QPushButton *cmdPreview = nullptr;
     QPushButton *Command1 = nullptr;
     kq::platform::StatusBar *StatusBar1 = nullptr;
-    kq::platform::DCube *DCube1 = nullptr;
+    kq::cube::engine::DCube *DCube1 = nullptr;
     QWidget *m_client = nullptr;
     std::unique_ptr<DataMarkerCollection> m_DataMarkers;
     QString m_CubeFilePath;
 };
 
 // Shows or hides the data field at item data of a checked list item.
-void setDataFieldShownFromItem(kq::platform::DCube *cube, QListWidgetItem *item);
+void setDataFieldShownFromItem(kq::cube::engine::DCube *cube, QListWidgetItem *item);
 // Lays the cube out again; throws the cube's error when it fails.
-void rebuildOrThrow(kq::platform::DCube *cube);
+void rebuildOrThrow(kq::cube::engine::DCube *cube);
 // Fills a list with the cube's data fields: caption, item data = index, checked.
-void fillDataFieldList(kq::platform::DCube *cube, QListWidget *list);
+void fillDataFieldList(kq::cube::engine::DCube *cube, QListWidget *list);
 // The data folder named by the last line of the settings file of the
 // program folder ("sys.ini", any letter case).
 QString cubeDataFolder();

@@ -16,6 +16,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+using namespace kq::cube::rules;
+
 namespace kq::cube {
 
 using kq::platform::Buttons;
@@ -79,12 +81,12 @@ fexport::fexport(QWidget *parent)
     connectTrapped(lstVisDataField, &QListWidget::itemChanged, &fexport::lstVisDataField_ItemCheck);
 }
 
-void fexport::setCube(kq::platform::DCube *cube)
+void fexport::setCube(kq::cube::engine::DCube *cube)
 {
     if (cube == m_cube)
         return;
     m_cube = cube;
-    kq::shell::trap(kForm, [&] {
+    kq::shell::services::trap(kForm, [&] {
         if (m_cube)
             fillDataFieldList(m_cube, lstVisDataField);
     });
@@ -92,7 +94,7 @@ void fexport::setCube(kq::platform::DCube *cube)
 
 void fexport::lstVisDataField_ItemCheck(QListWidgetItem *item)
 {
-    kq::shell::trap(kForm, [&] {
+    kq::shell::services::trap(kForm, [&] {
         if (m_cube)
             setDataFieldShownFromItem(m_cube, item);
     });
@@ -100,7 +102,7 @@ void fexport::lstVisDataField_ItemCheck(QListWidgetItem *item)
 
 void fexport::cmdExport_Click()
 {
-    kq::platform::DCube *cube = m_cube;
+    kq::cube::engine::DCube *cube = m_cube;
     if (!cube)
         return;
     const bool IncludeTotals = ckbIncludeTotals->isChecked();
@@ -110,7 +112,7 @@ void fexport::cmdExport_Click()
     const bool ShowFile = ShowFileCheck->isChecked();
 
     QString file;
-    kq::platform::CubeResult written;
+    kq::cube::model::CubeResult written;
     if (robHTML->isChecked()) {
         file = htmlExportFile();
         written = cube->exportHtml(file, IncludeTotals, ExportFormattedNumbers, IncludeAttribColors,
@@ -121,7 +123,7 @@ void fexport::cmdExport_Click()
                                     IncludeAttribColors, MergeRowsAndColumns);
     }
     // A cancelled export leaves no file and keeps the screen open, silently.
-    if (!written && written.code == kq::platform::CubeErrCancelled)
+    if (!written && written.code == kq::cube::model::CubeErrCancelled)
         return;
     // A failed export keeps the screen open and opens nothing.
     if (!written) {

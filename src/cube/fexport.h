@@ -12,9 +12,9 @@ class QListWidgetItem;
 class QPushButton;
 class QRadioButton;
 
-namespace kq::platform {
+namespace kq::cube::engine {
 class DCube;
-}
+} // namespace kq::cube::engine
 
 namespace kq::cube {
 
@@ -40,14 +40,14 @@ public:
 
     // The cube the export writes (the cube screen's, given when it opens this
     // one); its data fields fill the list.
-    void setCube(kq::platform::DCube *cube);
+    void setCube(kq::cube::engine::DCube *cube);
 
     void cmdExport_Click();
 
 private:
     void lstVisDataField_ItemCheck(QListWidgetItem *item);
 
-    QPointer<kq::platform::DCube> m_cube;
+    QPointer<kq::cube::engine::DCube> m_cube;
 };
 
 } // namespace kq::cube

@@ -27,7 +27,7 @@ frmMSChart::frmMSChart(QWidget *parent)
     setWindowTitle(QStringLiteral("Olap - Gráficos"));
     setTwipsSize(11880, 8595);
 
-    MSChart = new kq::platform::MSChart(this);
+    MSChart = new kq::platform::chart::MSChart(this);
     MSChart->setObjectName(QStringLiteral("MSChart"));
     MSChart->setGeometry(twips(0, 120, 11775, 6840));
 
@@ -76,11 +76,15 @@ frmMSChart::frmMSChart(QWidget *parent)
 void frmMSChart::ApplyChartType()
 {
     const std::pair<QRadioButton *, int> types[] = {
-        {opcao1, kq::platform::VtChChartType3dBar},   {opcao2, kq::platform::VtChChartType2dBar},
-        {opcao3, kq::platform::VtChChartType2dPie},   {area3d, kq::platform::VtChChartType3dArea},
-        {area2d, kq::platform::VtChChartType2dArea},  {linha3d, kq::platform::VtChChartType3dLine},
-        {linha2d, kq::platform::VtChChartType2dLine}, {step3d, kq::platform::VtChChartType3dStep},
-        {step2d, kq::platform::VtChChartType2dStep},
+        {opcao1, kq::platform::chart::VtChChartType3dBar},
+        {opcao2, kq::platform::chart::VtChChartType2dBar},
+        {opcao3, kq::platform::chart::VtChChartType2dPie},
+        {area3d, kq::platform::chart::VtChChartType3dArea},
+        {area2d, kq::platform::chart::VtChChartType2dArea},
+        {linha3d, kq::platform::chart::VtChChartType3dLine},
+        {linha2d, kq::platform::chart::VtChChartType2dLine},
+        {step3d, kq::platform::chart::VtChChartType3dStep},
+        {step2d, kq::platform::chart::VtChChartType2dStep},
     };
     for (const auto &[button, type] : types) {
         if (button->isChecked())
@@ -88,7 +92,7 @@ void frmMSChart::ApplyChartType()
     }
 }
 
-frmMSChart *showCubeChart(kq::platform::DCube *cube)
+frmMSChart *showCubeChart(kq::cube::engine::DCube *cube)
 {
     frmMSChart *form = nullptr;
     try {

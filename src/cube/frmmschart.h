@@ -5,10 +5,13 @@
 class QGroupBox;
 class QRadioButton;
 
-namespace kq::platform {
+namespace kq::cube::engine {
 class DCube;
+} // namespace kq::cube::engine
+
+namespace kq::platform::chart {
 class MSChart;
-} // namespace kq::platform
+} // namespace kq::platform::chart
 
 namespace kq::cube {
 
@@ -20,7 +23,7 @@ class frmMSChart : public kq::platform::Screen
 public:
     explicit frmMSChart(QWidget *parent = nullptr);
 
-    kq::platform::MSChart *MSChart = nullptr;
+    kq::platform::chart::MSChart *MSChart = nullptr;
     QGroupBox *Frame1 = nullptr;
     QRadioButton *opcao1 = nullptr;
     QRadioButton *opcao2 = nullptr;
@@ -39,6 +42,6 @@ public:
 // The cube screen's "Graficos": a new chart window with the cube's current
 // block, shown modeless without owner. Any failure ends silently with no
 // window (nullptr).
-frmMSChart *showCubeChart(kq::platform::DCube *cube);
+frmMSChart *showCubeChart(kq::cube::engine::DCube *cube);
 
 } // namespace kq::cube

@@ -14,9 +14,11 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+using namespace kq::cube::rules;
+
 namespace kq::cube {
 
-using kq::platform::CubeField;
+using kq::cube::model::CubeField;
 
 namespace {
 const QString kForm = QStringLiteral("RankForm");
@@ -83,7 +85,7 @@ RankForm::RankForm(QWidget *parent)
     DisableSortControls();
 }
 
-void RankForm::setDynamiCube(kq::platform::DCube *theCube)
+void RankForm::setDynamiCube(kq::cube::engine::DCube *theCube)
 {
     m_cube = theCube;
     BeginUpdate();
@@ -91,11 +93,11 @@ void RankForm::setDynamiCube(kq::platform::DCube *theCube)
     EndUpdate();
     if (!theCube)
         return;
-    kq::platform::CubeFields *fields = theCube->fields();
+    kq::cube::model::CubeFields *fields = theCube->fields();
     for (int i = 0; i < fields->count(); ++i) {
         const CubeField *f = fields->item(i);
-        if (f->orientation() == kq::platform::OrientHidden
-            || f->orientation() == kq::platform::OrientData)
+        if (f->orientation() == kq::cube::model::OrientHidden
+            || f->orientation() == kq::cube::model::OrientData)
             continue;
         auto *item = new QListWidgetItem(f->caption(), lstAxisFields);
         item->setData(Qt::UserRole, i);
@@ -120,7 +122,7 @@ void RankForm::setSelectedField(CubeField *cubeField)
             kq::platform::Icon::Critical);
         return;
     }
-    kq::shell::trap(kForm, [&] {
+    kq::shell::services::trap(kForm, [&] {
         if (!cubeField) {
             BeginUpdate();
             lstAxisFields->setCurrentRow(-1);
@@ -214,13 +216,13 @@ void RankForm::lstAxisFields_Click(int row)
 {
     if (IsUpdating() || row < 0 || !m_cube)
         return;
-    kq::shell::trap(kForm, [&] {
+    kq::shell::services::trap(kForm, [&] {
         EnableSortControls();
         m_selected = lstAxisFields->item(row)->data(Qt::UserRole).toInt();
         CubeField *field = selectedField();
         if (!field)
-            throw kq::platform::RuntimeError(91, QStringLiteral("Variável de objeto não definida"),
-                                             kForm);
+            throw kq::core::RuntimeError(91, QStringLiteral("Variável de objeto não definida"),
+                                         kForm);
         clearOptions();
         BeginUpdate();
         cboDataFields->clear();
@@ -238,7 +240,7 @@ void RankForm::lstAxisFields_Click(int row)
 
 void RankForm::SortOption_Click(int index)
 {
-    kq::shell::trap(kForm, [&] {
+    kq::shell::services::trap(kForm, [&] {
         CubeField *field = selectedField();
         if (!field)
             return;
@@ -260,7 +262,7 @@ void RankForm::cboDataFields_Click(int index)
 {
     if (IsUpdating() || index < 0)
         return;
-    kq::shell::trap(kForm, [&] {
+    kq::shell::services::trap(kForm, [&] {
         CubeField *field = selectedField();
         if (!field)
             return;

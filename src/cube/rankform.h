@@ -12,9 +12,11 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
-namespace kq::cube {
-
+namespace kq::cube::rules {
 struct SortSettings;
+} // namespace kq::cube::rules
+
+namespace kq::cube {
 
 // Orders the members of one axis field of the cube: by its labels or ranked
 // by a data field, ascending or descending.
@@ -32,10 +34,10 @@ public:
     QComboBox *cboDataFields = nullptr;
     QPushButton *CloseButton = nullptr;
 
-    void setDynamiCube(kq::platform::DCube *theCube);
-    kq::platform::DCube *dynamiCube() const { return m_cube; }
-    kq::platform::CubeField *selectedField() const;
-    void setSelectedField(kq::platform::CubeField *cubeField);
+    void setDynamiCube(kq::cube::engine::DCube *theCube);
+    kq::cube::engine::DCube *dynamiCube() const { return m_cube; }
+    kq::cube::model::CubeField *selectedField() const;
+    void setSelectedField(kq::cube::model::CubeField *cubeField);
 
 protected:
     bool previewKey(QKeyEvent *event) override;
@@ -49,13 +51,13 @@ private:
     void EnableSortControls();
     void clearOptions();
     int selectedOption() const;
-    void writeSettings(kq::platform::CubeField *field, const SortSettings &s);
+    void writeSettings(kq::cube::model::CubeField *field, const rules::SortSettings &s);
 
     void lstAxisFields_Click(int row);
     void SortOption_Click(int index);
     void cboDataFields_Click(int index);
 
-    QPointer<kq::platform::DCube> m_cube;
+    QPointer<kq::cube::engine::DCube> m_cube;
     int m_selected = -1;
     int m_updating = 0;
 };

@@ -17,6 +17,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+using namespace kq::cube::rules;
+
 namespace kq::cube {
 
 using kq::platform::Buttons;
@@ -41,7 +43,7 @@ void SaveForm::setFileName(const QString &fileName)
     fileNameSlot() = fileName;
 }
 
-void SaveForm::setCube(kq::platform::DCube *cube)
+void SaveForm::setCube(kq::cube::engine::DCube *cube)
 {
     m_cube = cube;
 }
@@ -154,10 +156,10 @@ void SaveForm::OKButton_Click()
     if (FileName().isEmpty())
         return;
     try {
-        kq::platform::DCube *cube = m_cube;
+        kq::cube::engine::DCube *cube = m_cube;
         if (!cube)
-            throw kq::platform::RuntimeError(91, QStringLiteral("Variável de objeto não definida"),
-                                             QStringLiteral("SaveForm"));
+            throw kq::core::RuntimeError(91, QStringLiteral("Variável de objeto não definida"),
+                                         QStringLiteral("SaveForm"));
         const int flags = saveFlags(!SaveOption[0]->isChecked(), CompressionCheck->isChecked());
         const bool protect = !optPassword[0]->isChecked();
         const QString password = savePassword(protect, txtPassword->text());
@@ -174,14 +176,14 @@ void SaveForm::OKButton_Click()
             return;
         }
         // Cancelled while writing: nothing written, the form stays open.
-        if (cube->model()->lastErrorCode() == kq::platform::CubeErrCancelled)
+        if (cube->model()->lastErrorCode() == kq::cube::model::CubeErrCancelled)
             return;
         // The cube's own text says why (a full disk, a missing folder...).
         Dialogs::message(QStringLiteral("There was a problem saving your cube file.\r\n")
                              + cube->model()->lastError(),
                          QStringLiteral("Save Failed"), Buttons::Ok, Icon::Information);
     } catch (...) {
-        const kq::platform::ErrorInfo e = kq::platform::currentErrorInfo();
+        const kq::core::ErrorInfo e = kq::core::currentErrorInfo();
         Dialogs::message(e.description + QStringLiteral("\r\n") + QString::number(e.number));
     }
 }

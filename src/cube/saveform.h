@@ -12,9 +12,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace kq::platform {
+namespace kq::cube::engine {
 class DCube;
-}
+} // namespace kq::cube::engine
 
 namespace kq::cube {
 
@@ -43,7 +43,7 @@ public:
     static void setFileName(const QString &fileName);
 
     // The cube a save writes (the cube screen's, given when it opens this one).
-    void setCube(kq::platform::DCube *cube);
+    void setCube(kq::cube::engine::DCube *cube);
 
     void BrowseSavePath();
     void OKButton_Click();
@@ -51,7 +51,7 @@ public:
 private:
     void optPassword_Click(int index);
 
-    QPointer<kq::platform::DCube> m_cube;
+    QPointer<kq::cube::engine::DCube> m_cube;
 };
 
 } // namespace kq::cube

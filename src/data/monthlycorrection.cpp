@@ -183,7 +183,7 @@ QString firstDay(int yyyymm)
 // The corrected value of a cheque on the server, as the shell's
 // roundedValue(correctedByFactors()) makes it: the ratio (newest factor /
 // deposit factor - 1) comes computed by the client, the value is scaled and
-// nudged as kq::platform::roundHalfAway does, in doubles as there (a nudged
+// nudged as kq::core::roundHalfAway does, in doubles as there (a nudged
 // value is no half, so the server's round() agrees). roundHalfAway first
 // prints the value to 12 decimals: that moves it by less than 5e-13, which
 // changes the cents only for a value within 1e-11 of the nudged half cent.

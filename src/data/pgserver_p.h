@@ -21,7 +21,7 @@ struct pg_result;
 
 namespace kq::data {
 class RowStream;
-}
+} // namespace kq::data
 
 namespace kq::data::internal {
 

@@ -11,7 +11,7 @@
 
 namespace kq::platform {
 class Progress;
-}
+} // namespace kq::platform
 
 namespace kq::import {
 

@@ -65,7 +65,7 @@ struct SqlValue
         case Type::Integer:
             return QString::number(integer);
         case Type::Real:
-            return kq::platform::formatPlain(real);
+            return kq::core::formatPlain(real);
         case Type::Text:
             return QString::fromUtf8(text);
         }
@@ -252,7 +252,7 @@ std::optional<bool> yesNo(const QString &text)
 
 std::optional<QDate> dateText(const QString &text)
 {
-    if (const auto d = kq::platform::parseDate(text))
+    if (const auto d = kq::core::parseDate(text))
         return d;
     const QDate iso = QDate::fromString(text.trimmed(), Qt::ISODate);
     if (iso.isValid())
@@ -301,7 +301,7 @@ bool convert(const SourceValue &v, Kind kind, SqlValue &out, QString &why)
             return false;
         }
         // A number kept as text: the regional form or the plain one a database wrote.
-        const auto n = kq::platform::parseNumber(v.text, kq::platform::NumberForm::RegionalOrPlain);
+        const auto n = kq::core::parseNumber(v.text, kq::core::NumberForm::RegionalOrPlain);
         if (!n) {
             why = QStringLiteral("o texto \"%1\" não é um número").arg(v.text);
             return false;
@@ -329,11 +329,11 @@ bool convert(const SourceValue &v, Kind kind, SqlValue &out, QString &why)
             return true;
         }
         if (kind == Kind::Text) {
-            out.setText(kq::platform::formatDate(when.date()));
+            out.setText(kq::core::formatDate(when.date()));
             return true;
         }
         why = QStringLiteral("a data %1 não cabe num campo que não é de data")
-                  .arg(kq::platform::formatDate(when.date()));
+                  .arg(kq::core::formatDate(when.date()));
         return false;
     }
     case T::Boolean:
@@ -367,11 +367,10 @@ bool convert(const SourceValue &v, Kind kind, SqlValue &out, QString &why)
                 return true;
             }
             why = QStringLiteral("o valor %1 não é um número inteiro")
-                      .arg(kq::platform::formatPlain(asReal));
+                      .arg(kq::core::formatPlain(asReal));
             return false;
         case Kind::Text:
-            out.setText(exactInteger ? QString::number(asInteger)
-                                     : kq::platform::formatPlain(asReal));
+            out.setText(exactInteger ? QString::number(asInteger) : kq::core::formatPlain(asReal));
             return true;
         case Kind::Date:
             break;

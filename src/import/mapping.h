@@ -9,7 +9,7 @@
 
 namespace kq::platform {
 class Progress;
-}
+} // namespace kq::platform
 
 namespace kq::import {
 

@@ -13,6 +13,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+using namespace kq::core;
+
 namespace kq::platform {
 
 namespace {

@@ -17,7 +17,7 @@ class QWidget;
 
 namespace kq::platform {
 class DBCombo;
-}
+} // namespace kq::platform
 
 // The pieces a screen is built of, so that building it reads as its layout.
 // Every control carries its name as its object name: the name the office

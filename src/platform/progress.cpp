@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+using namespace kq::core;
+
 namespace kq::platform {
 
 namespace {

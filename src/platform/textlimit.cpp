@@ -4,6 +4,8 @@
 #include <QPlainTextEdit>
 #include <QValidator>
 
+using namespace kq::core;
+
 namespace kq::platform {
 
 namespace {

@@ -3,6 +3,8 @@
 #include "platform/dialogs.h"
 #include "core/errorinfo.h"
 
+using namespace kq::core;
+
 namespace kq::platform {
 
 namespace {

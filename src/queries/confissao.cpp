@@ -38,7 +38,7 @@ bool confissaoDivida(const QString &cdAcordo)
         Dialogs::message(QStringLiteral("Escolha o acordo da confissão de dívida."));
         return false;
     }
-    const QString folder = kq::shell::dataFolder();
+    const QString folder = kq::shell::services::dataFolder();
     const QString db = kq::data::dataFile(folder, kq::data::kDevolvidos);
     ConfissaoDados d;
     try {

@@ -4,6 +4,8 @@
 #include "queries/querycolumns.h"
 #include "queries/rules/queryfilters.h"
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 namespace {
@@ -44,7 +46,7 @@ QString fconsulta2::loadQuery() const
     return instalmentLoadQuery();
 }
 
-void fconsulta2::formatRow(kq::platform::GridRow &row)
+void fconsulta2::formatRow(kq::platform::grid::GridRow &row)
 {
     if (row.isRecord())
         row.setStyleName(row.value(kStatus).toString());

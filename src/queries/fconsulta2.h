@@ -14,7 +14,7 @@ public:
 
 protected:
     QString loadQuery() const override;
-    void formatRow(kq::platform::GridRow &row) override;
+    void formatRow(kq::platform::grid::GridRow &row) override;
 };
 
 } // namespace kq::queries

@@ -10,6 +10,8 @@
 
 #include <QPushButton>
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 namespace {
@@ -49,13 +51,14 @@ fconsulta3::fconsulta3(QWidget *parent)
     GridEX1->setKeyColumn(kAcordo);
 
     bindLoadQuery();
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         Data4.setDatabaseName(databasePath());
         Data4.setRecordSource(QStringLiteral("select * from  parametros "));
         Data4.refresh();
     });
 
-    connectTrapped(GridEX1, &kq::platform::GridEX::rowChanged, [this] { GridEX1_RowChange(); });
+    connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged,
+                   [this] { GridEX1_RowChange(); });
     connectTrapped(Command10, &QPushButton::clicked, [this] { Command10_Click(); });
     connectTrapped(EXCLUIR, &QPushButton::clicked, [this] { EXCLUIR_Click(); });
     connectTrapped(Command9, &QPushButton::clicked, [this] { Command9_Click(); });
@@ -81,7 +84,7 @@ void fconsulta3::locate(const QString &cdAcordo)
     m_located.clear();
     if (cdAcordo.isEmpty())
         return;
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         Data1.setDatabaseName(databasePath());
         Data1.setRecordSource(agreementRecordQuery(cdAcordo));
         Data1.refresh();
@@ -113,7 +116,7 @@ void fconsulta3::Command10_Click()
                                        kq::platform::Icon::Question)
         != kq::platform::Answer::Yes)
         return;
-    if (!kq::shell::trap(kName, [&] { cancelAgreement(databasePath(), code); }))
+    if (!kq::shell::services::trap(kName, [&] { cancelAgreement(databasePath(), code); }))
         return;
     locate(code);
     applyRecordSource(GridEX1->recordSource());
@@ -126,13 +129,14 @@ void fconsulta3::EXCLUIR_Click()
     if (code.isEmpty())
         return;
     WrittenOff writtenOff;
-    if (!kq::shell::trap(kName, [&] { writtenOff = writtenOffInstalments(databasePath(), code); }))
+    if (!kq::shell::services::trap(
+            kName, [&] { writtenOff = writtenOffInstalments(databasePath(), code); }))
         return;
     if (kq::platform::Dialogs::message(deleteQuestion(code, writtenOff), QStringLiteral("EXCLUSÃO"),
                                        kq::platform::Buttons::YesNo, kq::platform::Icon::Question)
         != kq::platform::Answer::Yes)
         return;
-    if (!kq::shell::trap(kName, [&] { deleteAgreement(databasePath(), code); }))
+    if (!kq::shell::services::trap(kName, [&] { deleteAgreement(databasePath(), code); }))
         return;
     // Re-opened on the deleted agreement: no record until the next row change.
     locate(code);

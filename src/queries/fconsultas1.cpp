@@ -6,6 +6,8 @@
 #include "registers/storecolors.h"
 #include "shell/services/procedures.h"
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 namespace {
@@ -48,7 +50,7 @@ fconsultas1::fconsultas1(QWidget *parent)
                  QStringLiteral("SELECT * FROM situacoes ORDER BY ds_situacao"));
     bindDropDown(GridEX3, QStringLiteral("cd_destino"), QStringLiteral("ds_destino"),
                  QStringLiteral("SELECT * FROM destinos ORDER BY ds_destino"));
-    kq::shell::trap(kName, [&] {
+    kq::shell::services::trap(kName, [&] {
         kq::registers::addStoreStyles(GridEX1, databasePath(),
                                       QStringLiteral("select * from  lojas order by ds_loja"));
     });
@@ -61,7 +63,7 @@ QString fconsultas1::loadQuery() const
     return chequeLoadQuery();
 }
 
-void fconsultas1::formatRow(kq::platform::GridRow &row)
+void fconsultas1::formatRow(kq::platform::grid::GridRow &row)
 {
     if (row.isRecord())
         row.setStyleName(row.value(kLoja).toString());

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 namespace {

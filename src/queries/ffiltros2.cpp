@@ -7,6 +7,8 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 ffiltros2::ffiltros2(QWidget *parent)

@@ -7,6 +7,8 @@
 #include <QBoxLayout>
 #include <QPushButton>
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 ffiltros3::ffiltros3(QWidget *parent)

@@ -49,7 +49,7 @@ void FilterDialog::runFilter(const kq::data::RecordSource &source,
 
 QString FilterDialog::databasePath() const
 {
-    return kq::shell::dataPath(kq::data::kDevolvidos);
+    return kq::shell::services::dataPath(kq::data::kDevolvidos);
 }
 
 QBoxLayout *FilterDialog::addBlock()
@@ -82,7 +82,7 @@ kq::platform::DBCombo *FilterDialog::addCombo(QBoxLayout *block, const QString &
     combo->setRowSource(rowSource);
     combo->setListField(listField);
     combo->setBoundColumn(boundColumn);
-    kq::shell::trap(m_name, [&] { combo->refresh(); });
+    kq::shell::services::trap(m_name, [&] { combo->refresh(); });
     combo->setText(QString());
     addLabelled(block, label, combo);
     return combo;

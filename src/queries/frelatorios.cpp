@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 frelatorios::frelatorios(QWidget *parent)

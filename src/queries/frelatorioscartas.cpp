@@ -20,7 +20,7 @@
 namespace kq::queries {
 
 using kq::platform::Dialogs;
-using kq::platform::GridEX;
+using kq::platform::grid::GridEX;
 
 frelatorioscartas::frelatorioscartas(QWidget *parent)
     : Screen(QStringLiteral("frelatorioscartas"), parent)
@@ -32,7 +32,7 @@ frelatorioscartas::frelatorioscartas(QWidget *parent)
 
 QString frelatorioscartas::dbPath() const
 {
-    return kq::shell::dataPath(kq::data::kDevolvidos);
+    return kq::shell::services::dataPath(kq::data::kDevolvidos);
 }
 
 void frelatorioscartas::buildControls()
@@ -127,7 +127,7 @@ kq::data::RecordSource frelatorioscartas::chequeQuery(const QString &cliente, co
 
 void frelatorioscartas::Form_Load()
 {
-    diretorio->setPath(kq::shell::dataFolder());
+    diretorio->setPath(kq::shell::services::dataFolder());
     ds_loja->setDatabaseName(dbPath());
     ds_loja->setRowSource(QStringLiteral("select * from  lojas order by cd_loja"));
     ds_loja->setListField(QStringLiteral("ds_loja"));

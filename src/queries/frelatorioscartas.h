@@ -7,8 +7,11 @@ class QPushButton;
 
 namespace kq::platform {
 class DBList;
-class GridEX;
 } // namespace kq::platform
+
+namespace kq::platform::grid {
+class GridEX;
+} // namespace kq::platform::grid
 
 namespace kq::queries {
 
@@ -43,7 +46,7 @@ private:
 
     FileListBox *diretorio = nullptr;
     kq::platform::DBList *ds_loja = nullptr;
-    kq::platform::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
     QPushButton *Command2 = nullptr;
     QPushButton *Command1 = nullptr;
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 using kq::platform::form::button;

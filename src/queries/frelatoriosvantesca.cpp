@@ -9,6 +9,8 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+using namespace kq::queries::rules;
+
 namespace kq::queries {
 
 frelatoriosvantesca::frelatoriosvantesca(QWidget *parent)

@@ -11,9 +11,9 @@ frmPreview::frmPreview(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Print Preview"));
     resize(800, 600);
-    grPrev = new kq::platform::GEXPreview(this);
+    grPrev = new kq::platform::grid::GEXPreview(this);
     grPrev->setObjectName(QStringLiteral("grPrev"));
-    connectTrapped(grPrev, &kq::platform::GEXPreview::closed, &QWidget::close);
+    connectTrapped(grPrev, &kq::platform::grid::GEXPreview::closed, &QWidget::close);
 }
 
 void frmPreview::resizeEvent(QResizeEvent *event)

@@ -2,9 +2,9 @@
 
 #include "platform/screen.h"
 
-namespace kq::platform {
+namespace kq::platform::grid {
 class GEXPreview;
-}
+} // namespace kq::platform::grid
 
 namespace kq::queries {
 
@@ -16,7 +16,7 @@ class frmPreview : public kq::platform::Screen
 public:
     explicit frmPreview(QWidget *parent = nullptr);
 
-    kq::platform::GEXPreview *grPrev = nullptr;
+    kq::platform::grid::GEXPreview *grPrev = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

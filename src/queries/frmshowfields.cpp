@@ -94,7 +94,7 @@ frmShowfields::frmShowfields(QWidget *parent)
     connectTrapped(lstVisible, &QListWidget::currentRowChanged, [this] { EnableButtons(); });
 }
 
-bool frmShowfields::ShowFields(kq::platform::GridEX &gr)
+bool frmShowfields::ShowFields(kq::platform::grid::GridEX &gr)
 {
     m_ok = false;
     {
@@ -103,7 +103,7 @@ bool frmShowfields::ShowFields(kq::platform::GridEX &gr)
         lstAvail->clear();
         lstVisible->clear();
         for (int p = 1; p <= gr.columnCount(); ++p) {
-            const kq::platform::GridColumn &col = gr.columnAtPosition(p);
+            const kq::platform::grid::GridColumn &col = gr.columnAtPosition(p);
             addItem(col.isVisible() ? lstVisible : lstAvail, col.caption(), col.index());
         }
         lstAvail->setCurrentRow(-1);
@@ -125,7 +125,7 @@ bool frmShowfields::ShowFields(kq::platform::GridEX &gr)
         for (int i = 0; i < lstAvail->count(); ++i)
             gr.column(lstAvail->item(i)->data(Qt::UserRole).toInt()).setVisible(false);
         for (int k = 0; k < lstVisible->count(); ++k) {
-            kq::platform::GridColumn &col
+            kq::platform::grid::GridColumn &col
                 = gr.column(lstVisible->item(k)->data(Qt::UserRole).toInt());
             col.setVisible(true);
             col.setPosition(k + 1);

@@ -6,9 +6,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 class GridEX;
-}
+} // namespace kq::platform::grid
 
 namespace kq::queries {
 
@@ -22,7 +22,7 @@ public:
     // Shows the chooser modally over the grid's columns; on "OK" hides the
     // columns left in "Campos Disponíveis" and shows the others in the order
     // of "Campos  Visiveis". Unloads the chooser. True when "OK" was pressed.
-    bool ShowFields(kq::platform::GridEX &gr);
+    bool ShowFields(kq::platform::grid::GridEX &gr);
 
     QLabel *lblcaption0 = nullptr;
     QListWidget *lstAvail = nullptr;

@@ -9,9 +9,9 @@
 
 namespace kq::queries {
 
+using kq::core::formatDate;
+using kq::core::formatFixed2;
 using kq::platform::Dialogs;
-using kq::platform::formatDate;
-using kq::platform::formatFixed2;
 
 namespace {
 
@@ -39,7 +39,8 @@ QString date(const QVariant &v)
 
 } // namespace
 
-void SubstituiCampo(const QString &campo, const QString &valor, kq::platform::LetterDocument &word)
+void SubstituiCampo(const QString &campo, const QString &valor,
+                    kq::platform::letters::LetterDocument &word)
 {
     // A placeholder that is not there is left as it is.
     word.replaceNext(campo, valor);
@@ -50,7 +51,7 @@ bool fillLetter(const QString &templatePath, const LetterEntries &entries,
 {
     if (!confirmOfficeParameters(entries, escritorio))
         return false;
-    kq::platform::LetterDocument word;
+    kq::platform::letters::LetterDocument word;
     const auto fail = [&word] {
         if (!word.canceled())
             Dialogs::message(word.errorString(), QString(), kq::platform::Buttons::Ok,
@@ -211,7 +212,7 @@ LetterEntries confissaoEntries(const ConfissaoDados &d)
     const QString parcela = money(d.vlParcela);
     const QString vencimento = date(d.dt1Vencimento);
     const QString parcelas
-        = isNull(d.nrParcelas) ? kNulo : kq::platform::formatPlain(d.nrParcelas.toDouble());
+        = isNull(d.nrParcelas) ? kNulo : kq::core::formatPlain(d.nrParcelas.toDouble());
     return {
         {"@CPF/CNPJDev", documento},
         {"@NomeDev", nome},

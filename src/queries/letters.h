@@ -10,10 +10,11 @@
 
 namespace kq::data {
 class Recordset;
-}
-namespace kq::platform {
+} // namespace kq::data
+
+namespace kq::platform::letters {
 class LetterDocument;
-}
+} // namespace kq::platform::letters
 
 namespace kq::queries {
 
@@ -22,7 +23,8 @@ using LetterEntries = QVector<QPair<QString, QString>>;
 
 // Fills the next occurrence of `campo` with `valor`; a placeholder the
 // document lacks leaves it unchanged. Never fails towards the caller.
-void SubstituiCampo(const QString &campo, const QString &valor, kq::platform::LetterDocument &word);
+void SubstituiCampo(const QString &campo, const QString &valor,
+                    kq::platform::letters::LetterDocument &word);
 
 // The field of the recordset's current row; Null (invalid) at its end.
 QVariant fieldOrNull(const kq::data::Recordset &rs, const char *field);

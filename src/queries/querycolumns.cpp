@@ -4,15 +4,15 @@
 
 namespace kq::queries {
 
-void addQueryColumns(kq::platform::GridEX *grid, const QueryColumn *columns, int count)
+void addQueryColumns(kq::platform::grid::GridEX *grid, const QueryColumn *columns, int count)
 {
     for (int i = 0; i < count; ++i) {
         const QueryColumn &c = columns[i];
-        kq::platform::GridColumn &col
+        kq::platform::grid::GridColumn &col
             = grid->addColumn(QString::fromLatin1(c.field), QString::fromUtf8(c.caption), c.width);
         col.setFormat(QString::fromLatin1(c.format));
         if (c.sum)
-            col.setAggregate(kq::platform::Aggregate::Sum);
+            col.setAggregate(kq::platform::grid::Aggregate::Sum);
         col.setVisible(!c.hidden);
     }
     // In order of the target positions, so that each move only shifts the

@@ -1,8 +1,8 @@
 #pragma once
 
-namespace kq::platform {
+namespace kq::platform::grid {
 class GridEX;
-}
+} // namespace kq::platform::grid
 
 namespace kq::queries {
 
@@ -20,11 +20,11 @@ struct QueryColumn
 
 // Adds the columns in index order, then puts each at its display position.
 template<int N>
-void addQueryColumns(kq::platform::GridEX *grid, const QueryColumn (&columns)[N]);
-void addQueryColumns(kq::platform::GridEX *grid, const QueryColumn *columns, int count);
+void addQueryColumns(kq::platform::grid::GridEX *grid, const QueryColumn (&columns)[N]);
+void addQueryColumns(kq::platform::grid::GridEX *grid, const QueryColumn *columns, int count);
 
 template<int N>
-void addQueryColumns(kq::platform::GridEX *grid, const QueryColumn (&columns)[N])
+void addQueryColumns(kq::platform::grid::GridEX *grid, const QueryColumn (&columns)[N])
 {
     addQueryColumns(grid, columns, N);
 }

@@ -32,7 +32,7 @@ constexpr int kMargin = 4;
 QString nowText()
 {
     const QDateTime now = QDateTime::currentDateTime();
-    return kq::platform::formatDate(now.date()) + QLatin1Char(' ')
+    return kq::core::formatDate(now.date()) + QLatin1Char(' ')
            + now.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
@@ -46,14 +46,14 @@ QString pageFooterText(int page, int pageCount)
 
 QString chequeGroupCaption(const QString &caption, double valor)
 {
-    return caption + QStringLiteral("  (Total= ") + kq::platform::formatCurrency(valor)
+    return caption + QStringLiteral("  (Total= ") + kq::core::formatCurrency(valor)
            + QLatin1Char(')');
 }
 
 QString instalmentGroupCaption(const QString &caption, double valor, double honorarios)
 {
     return chequeGroupCaption(caption, valor) + QStringLiteral("  Total Honorários=")
-           + kq::platform::formatCurrency(honorarios);
+           + kq::core::formatCurrency(honorarios);
 }
 
 QueryScreen::QueryScreen(const QString &name, const QString &filterScreen, QWidget *parent)
@@ -101,7 +101,7 @@ QueryScreen::QueryScreen(const QString &name, const QString &filterScreen, QWidg
     Check3 = check("Check3", QStringLiteral("Repetir Cabeçalho"), 3, 2);
     Check4 = check("Check4", QStringLiteral("Imprimir só as Selecionadas"), 5, 2);
 
-    GridEX1 = new kq::platform::GridEX(this);
+    GridEX1 = new kq::platform::grid::GridEX(this);
     GridEX1->setObjectName(QStringLiteral("GridEX1"));
     GridEX1->setHeaderSort(true);
     GridEX1->setMultiSelect(true);
@@ -109,13 +109,13 @@ QueryScreen::QueryScreen(const QString &name, const QString &filterScreen, QWidg
     GridEX1->setGroupByBoxCaption(QStringLiteral("Traga a Coluna a ser agrupada para essa área"));
     GridEX1->setGroupByBoxVisible(true);
     GridEX1->setHeaderHeight(285 / 15);
-    GridEX1->setRowFormatter([this](kq::platform::GridRow &row) { formatRow(row); });
+    GridEX1->setRowFormatter([this](kq::platform::grid::GridRow &row) { formatRow(row); });
 
     // The drop-down lists are never shown on their own.
-    GridEX2 = new kq::platform::GridEX(this);
+    GridEX2 = new kq::platform::grid::GridEX(this);
     GridEX2->setObjectName(QStringLiteral("GridEX2"));
     GridEX2->hide();
-    GridEX3 = new kq::platform::GridEX(this);
+    GridEX3 = new kq::platform::grid::GridEX(this);
     GridEX3->setObjectName(QStringLiteral("GridEX3"));
     GridEX3->hide();
 
@@ -123,15 +123,15 @@ QueryScreen::QueryScreen(const QString &name, const QString &filterScreen, QWidg
     connectTrapped(cmdPrintPreview, &QPushButton::clicked, [this] { cmdPrintPreview_Click(); });
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
     connectTrapped(Command3, &QPushButton::clicked,
-                   [this] { kq::shell::trap(m_name, [&] { GridEX1->group(); }); });
+                   [this] { kq::shell::services::trap(m_name, [&] { GridEX1->group(); }); });
     connectTrapped(Command4, &QPushButton::clicked,
-                   [this] { kq::shell::trap(m_name, [&] { GridEX1->ungroup(); }); });
+                   [this] { kq::shell::services::trap(m_name, [&] { GridEX1->ungroup(); }); });
     connectTrapped(Command5, &QPushButton::clicked, [this] { SalvaLayout(); });
     connectTrapped(Command6, &QPushButton::clicked, [this] { LeLayout(); });
     connectTrapped(Command7, &QPushButton::clicked, [this] { Command7_Click(); });
     connectTrapped(Command8, &QPushButton::clicked, [this] { Command8_Click(); });
     connectTrapped(Command1, &QPushButton::clicked, &QWidget::close);
-    connectTrapped(GridEX1, &kq::platform::GridEX::pagePrinting, [this](int page, int count) {
+    connectTrapped(GridEX1, &kq::platform::grid::GridEX::pagePrinting, [this](int page, int count) {
         GridEX1->printerSettings().setFooter(3, pageFooterText(page, count));
     });
 }
@@ -154,14 +154,14 @@ QPushButton *QueryScreen::addPanelButton(const QString &name, const QString &cap
 
 QString QueryScreen::databasePath() const
 {
-    return kq::shell::dataPath(kq::data::kDevolvidos);
+    return kq::shell::services::dataPath(kq::data::kDevolvidos);
 }
 
 bool QueryScreen::applyRecordSource(const kq::data::RecordSource &source)
 {
     // A copy: the source may be the grid's own.
     const kq::data::RecordSource copy = source;
-    return kq::shell::trap(m_name, [&] {
+    return kq::shell::services::trap(m_name, [&] {
         GridEX1->setDatabaseName(databasePath());
         GridEX1->setRecordSource(copy);
         GridEX1->rebind();
@@ -174,7 +174,7 @@ void QueryScreen::bindLoadQuery()
     applyRecordSource(loadQuery());
 }
 
-void QueryScreen::bindDropDown(kq::platform::GridEX *grid, const QString &codeField,
+void QueryScreen::bindDropDown(kq::platform::grid::GridEX *grid, const QString &codeField,
                                const QString &descriptionField, const QString &source)
 {
     if (grid->columnCount() == 0) {
@@ -185,7 +185,7 @@ void QueryScreen::bindDropDown(kq::platform::GridEX *grid, const QString &codeFi
         grid->setGroupByBoxVisible(false);
         grid->setTotalRowVisible(false);
     }
-    kq::shell::trap(m_name, [&] {
+    kq::shell::services::trap(m_name, [&] {
         grid->setDatabaseName(databasePath());
         grid->setRecordSource(source);
         grid->rebind();
@@ -193,14 +193,14 @@ void QueryScreen::bindDropDown(kq::platform::GridEX *grid, const QString &codeFi
     });
 }
 
-void QueryScreen::formatRow(kq::platform::GridRow &row)
+void QueryScreen::formatRow(kq::platform::grid::GridRow &row)
 {
     Q_UNUSED(row);
 }
 
 void QueryScreen::setPrintOptions(bool forPrinting)
 {
-    kq::platform::GridPrinterSettings &settings = GridEX1->printerSettings();
+    kq::platform::grid::GridPrinterSettings &settings = GridEX1->printerSettings();
     settings.groupPages = Check1->isChecked();
     settings.repeatHeaders = Check3->isChecked();
     settings.gridLines = Check2->isChecked();
@@ -212,7 +212,7 @@ void QueryScreen::setPrintOptions(bool forPrinting)
 void QueryScreen::cmdPrint_Click()
 {
     setPrintOptions(true);
-    kq::shell::trap(m_name, [&] { GridEX1->print(true, Check4->isChecked()); });
+    kq::shell::services::trap(m_name, [&] { GridEX1->print(true, Check4->isChecked()); });
 }
 
 void QueryScreen::cmdPrintPreview_Click()
@@ -223,8 +223,8 @@ void QueryScreen::cmdPrintPreview_Click()
     if (!preview)
         return;
     preview->setGeometry(geometry());
-    if (!kq::shell::trap(m_name,
-                         [&] { GridEX1->printPreview(preview->grPrev, Check4->isChecked()); }))
+    if (!kq::shell::services::trap(
+            m_name, [&] { GridEX1->printPreview(preview->grPrev, Check4->isChecked()); }))
         return;
     preview->show();
     preview->raise();

@@ -11,10 +11,10 @@ class QGroupBox;
 class QPushButton;
 class QResizeEvent;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 class GridEX;
 class GridRow;
-} // namespace kq::platform
+} // namespace kq::platform::grid
 
 namespace kq::queries {
 
@@ -44,9 +44,9 @@ public:
     // numeric option.
     void setPrintOptions(bool forPrinting);
 
-    kq::platform::GridEX *GridEX1 = nullptr;
-    kq::platform::GridEX *GridEX2 = nullptr;
-    kq::platform::GridEX *GridEX3 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX2 = nullptr;
+    kq::platform::grid::GridEX *GridEX3 = nullptr;
     QGroupBox *Frame1 = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdPrintPreview = nullptr;
@@ -69,12 +69,12 @@ protected:
     virtual QString loadQuery() const = 0;
     virtual QString allQuery() const { return loadQuery(); }
     // Row styles and group captions; nothing by default.
-    virtual void formatRow(kq::platform::GridRow &row);
+    virtual void formatRow(kq::platform::grid::GridRow &row);
 
     // Binds the grid to the load query (the screens' Form_Load).
     void bindLoadQuery();
     // A drop-down grid with the columns "CODIGO" and "Descrição" over a table.
-    void bindDropDown(kq::platform::GridEX *grid, const QString &codeField,
+    void bindDropDown(kq::platform::grid::GridEX *grid, const QString &codeField,
                       const QString &descriptionField, const QString &source);
     // A further button on the panel's first row.
     QPushButton *addPanelButton(const QString &name, const QString &caption);

@@ -44,7 +44,7 @@ FileListBox *reportList(const QString &name, const QString &pattern, QWidget *pa
     auto *list = new FileListBox(pattern, parent);
     list->setObjectName(name);
     list->setAccessibleName(name);
-    list->setPath(kq::shell::dataFolder());
+    list->setPath(kq::shell::services::dataFolder());
     return list;
 }
 
@@ -54,7 +54,7 @@ kq::platform::DBCombo *lookupCombo(const QString &name, const QString &rowSource
 {
     auto *combo = new kq::platform::DBCombo(parent);
     combo->setObjectName(name);
-    combo->setDatabaseName(kq::shell::dataPath(kq::data::kDevolvidos));
+    combo->setDatabaseName(kq::shell::services::dataPath(kq::data::kDevolvidos));
     combo->setRowSource(rowSource);
     combo->setListField(listField);
     combo->setBoundColumn(boundColumn);
@@ -63,10 +63,10 @@ kq::platform::DBCombo *lookupCombo(const QString &name, const QString &rowSource
     return combo;
 }
 
-bool runChosenReport(kq::platform::ReportEngine &engine, const FileListBox *list,
+bool runChosenReport(kq::platform::report::ReportEngine &engine, const FileListBox *list,
                      const QString &formula)
 {
-    const QString folder = kq::shell::dataFolder();
+    const QString folder = kq::shell::services::dataFolder();
     engine.setDataFiles(0, kq::data::dataFile(folder, kq::data::kDevolvidos));
     engine.setReportFileName(
         list->fileName().isEmpty() ? QString() : kq::data::dataFile(folder, list->fileName()));
@@ -89,9 +89,9 @@ QHBoxLayout *runButtons(QWidget *parent, QPushButton **executar, QPushButton **s
     return buttons;
 }
 
-kq::platform::ReportEngine *reportEngine(QWidget *parent)
+kq::platform::report::ReportEngine *reportEngine(QWidget *parent)
 {
-    auto *engine = new kq::platform::ReportEngine(parent);
+    auto *engine = new kq::platform::report::ReportEngine(parent);
     engine->setObjectName(QStringLiteral("CrystalReport1"));
     return engine;
 }

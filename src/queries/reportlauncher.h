@@ -12,8 +12,11 @@ class QWidget;
 namespace kq::platform {
 class DBCombo;
 class DTPicker;
-class ReportEngine;
 } // namespace kq::platform
+
+namespace kq::platform::report {
+class ReportEngine;
+} // namespace kq::platform::report
 
 // Pieces shared by the four report launchers.
 namespace kq::queries {
@@ -33,10 +36,10 @@ kq::platform::DBCombo *lookupCombo(const QString &name, const QString &rowSource
 // The row of "&Executar" (Command2) and "&Sair" (Command1), on the right.
 QHBoxLayout *runButtons(QWidget *parent, QPushButton **executar, QPushButton **sair);
 // The screen's report engine, CrystalReport1.
-kq::platform::ReportEngine *reportEngine(QWidget *parent);
+kq::platform::report::ReportEngine *reportEngine(QWidget *parent);
 // The report run: database, report file chosen in the list, window options,
 // formula, run. A missing choice or a report that fails is told to the user.
-bool runChosenReport(kq::platform::ReportEngine &engine, const FileListBox *list,
+bool runChosenReport(kq::platform::report::ReportEngine &engine, const FileListBox *list,
                      const QString &formula);
 
 // Base of the four report launchers: their report engine CrystalReport1 and
@@ -46,12 +49,12 @@ class ReportLauncher : public kq::platform::Screen
     Q_OBJECT
 public:
     void Command1_Click(); // "Sair"
-    kq::platform::ReportEngine *engine() const { return CrystalReport1; }
+    kq::platform::report::ReportEngine *engine() const { return CrystalReport1; }
 
 protected:
     ReportLauncher(const QString &name, QWidget *parent);
 
-    kq::platform::ReportEngine *CrystalReport1 = nullptr;
+    kq::platform::report::ReportEngine *CrystalReport1 = nullptr;
 };
 
 } // namespace kq::queries

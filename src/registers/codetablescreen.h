@@ -22,12 +22,12 @@ struct CodeTable
     QString questionField; // named after the deletion question
     QColor descColor;      // background of the description box
     QString hint = QStringLiteral("Não Usar preenchido automáticamente na inclusão");
-    kq::shell::RegisterScreen::ButtonOrder buttons
-        = kq::shell::RegisterScreen::ButtonOrder::ClearFirst;
+    kq::shell::services::RegisterScreen::ButtonOrder buttons
+        = kq::shell::services::RegisterScreen::ButtonOrder::ClearFirst;
 };
 
 // A register of a key and a description.
-class CodeTableScreen : public kq::shell::RegisterScreen
+class CodeTableScreen : public kq::shell::services::RegisterScreen
 {
     Q_OBJECT
 public:

@@ -4,7 +4,7 @@
 
 namespace kq::registers {
 
-void setupContactHistory(kq::platform::GridEX *grid)
+void setupContactHistory(kq::platform::grid::GridEX *grid)
 {
     grid->clearColumns();
     grid->addColumn(QStringLiteral("DT_VANTESCA"), QStringLiteral("Data"), 90)
@@ -25,7 +25,7 @@ kq::data::RecordSource contactHistorySource(const QString &debtorCode)
             {debtorCode}};
 }
 
-void showContactHistory(kq::platform::GridEX *grid, const QString &databaseName,
+void showContactHistory(kq::platform::grid::GridEX *grid, const QString &databaseName,
                         const QString &debtorCode)
 {
     grid->setDatabaseName(databaseName);

@@ -11,7 +11,7 @@
 
 namespace kq::registers {
 
-using kq::shell::FieldValues;
+using kq::shell::services::FieldValues;
 
 fcorrecao::fcorrecao(QWidget *parent)
     : RegisterScreen(QStringLiteral("fcorrecao"), QStringLiteral("cd_ref"), 0, parent)
@@ -66,7 +66,7 @@ void fcorrecao::formLoad()
 
 bool fcorrecao::monthAccepted()
 {
-    if (kq::platform::parseYearMonth(cd_ref->text()))
+    if (kq::core::parseYearMonth(cd_ref->text()))
         return true;
     kq::platform::Dialogs::message(QStringLiteral("Referência inválida!! Digite o ano e o mês "
                                                   "como AAAA/MM, com o mês de 01 a 12."));
@@ -82,18 +82,20 @@ QString fcorrecao::newKey()
 FieldValues fcorrecao::includeFields()
 {
     const QString month = cd_ref->text();
-    return {{QStringLiteral("fator"), kq::shell::numberField(fator->text(), fator->objectName())},
+    return {{QStringLiteral("fator"),
+             kq::shell::services::numberField(fator->text(), fator->objectName())},
             {QStringLiteral("ano"), month.left(4)}};
 }
 
 FieldValues fcorrecao::alterFields()
 {
-    return {{QStringLiteral("fator"), kq::shell::numberField(fator->text(), fator->objectName())}};
+    return {{QStringLiteral("fator"),
+             kq::shell::services::numberField(fator->text(), fator->objectName())}};
 }
 
 QString fcorrecao::deleteName()
 {
-    return kq::shell::numberText(Data1.recordset().field(QStringLiteral("fator")));
+    return kq::shell::services::numberText(Data1.recordset().field(QStringLiteral("fator")));
 }
 
 void fcorrecao::MostraRegistro()
@@ -101,7 +103,8 @@ void fcorrecao::MostraRegistro()
     enterProcedure();
     step([this] { cd_ref->setText(Data1.recordset().text(QStringLiteral("cd_ref"))); });
     step([this] {
-        fator->setText(kq::shell::numberText(Data1.recordset().field(QStringLiteral("fator"))));
+        fator->setText(
+            kq::shell::services::numberText(Data1.recordset().field(QStringLiteral("fator"))));
     });
 }
 

@@ -6,13 +6,13 @@ class QCheckBox;
 
 namespace kq::platform {
 class MaskEdBox;
-}
+} // namespace kq::platform
 
 namespace kq::registers {
 
 // The monthly correction factors (table correcao), one per reference month
 // "YYYY/MM" typed by the user.
-class fcorrecao : public kq::shell::RegisterScreen
+class fcorrecao : public kq::shell::services::RegisterScreen
 {
     Q_OBJECT
 public:
@@ -32,8 +32,8 @@ protected:
     QString newKey() override;
     bool includeAllowed() override { return monthAccepted(); }
     bool alterAllowed() override { return monthAccepted(); }
-    kq::shell::FieldValues includeFields() override;
-    kq::shell::FieldValues alterFields() override;
+    kq::shell::services::FieldValues includeFields() override;
+    kq::shell::services::FieldValues alterFields() override;
     QString deleteName() override;
 
 private:

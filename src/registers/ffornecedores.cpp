@@ -72,7 +72,7 @@ void ffornecedores::buildControls()
     Frame2 = new QGroupBox(QStringLiteral("Histórico"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
     auto *history = new QVBoxLayout(Frame2);
-    GridEX2 = new kq::platform::GridEX(Frame2);
+    GridEX2 = new kq::platform::grid::GridEX(Frame2);
     GridEX2->setObjectName(QStringLiteral("GridEX2"));
     GridEX2->setAccessibleName(QStringLiteral("GridEX2"));
     setupContactHistory(GridEX2);
@@ -108,7 +108,7 @@ void ffornecedores::formLoad()
 
 void ffornecedores::log(const QString &texto1, const QString &texto2)
 {
-    step([&] { kq::shell::GravarLog(texto1, texto2); });
+    step([&] { kq::shell::rules::GravarLog(texto1, texto2); });
 }
 
 void ffornecedores::beforeInclude()
@@ -123,7 +123,7 @@ void ffornecedores::beforeAlter()
 
 void ffornecedores::afterRowChange(const QString &key)
 {
-    showContactHistory(GridEX2, kq::shell::dataPath(kq::data::kDevolvidos), key);
+    showContactHistory(GridEX2, kq::shell::services::dataPath(kq::data::kDevolvidos), key);
 }
 
 void ffornecedores::LimpaCampos()
@@ -157,7 +157,7 @@ void ffornecedores::nr_documento_LostFocus()
             kq::platform::Dialogs::message(QStringLiteral("Documento ja Cadastrado na pessoa de:")
                                            + data.text(QStringLiteral("nm_cliente")));
     } catch (...) {
-        kq::shell::MostrarErro(objectName());
+        kq::shell::services::MostrarErro(objectName());
     }
 }
 

@@ -9,7 +9,7 @@ namespace kq::registers {
 
 // The debtor register (table CLIENTES), with each debtor's contact history
 // and the warning for a document another debtor already has.
-class ffornecedores : public kq::shell::RegisterScreen
+class ffornecedores : public kq::shell::services::RegisterScreen
 {
     Q_OBJECT
 public:
@@ -26,7 +26,7 @@ public:
     QLineEdit *nr_documento = nullptr;
     QLineEdit *ds_obs = nullptr;
     QGroupBox *Frame2 = nullptr;
-    kq::platform::GridEX *GridEX2 = nullptr;
+    kq::platform::grid::GridEX *GridEX2 = nullptr;
 
     void LimpaCampos() override;
     void Command1_Click() override; // "Sair"

@@ -17,7 +17,7 @@
 
 namespace kq::registers {
 
-using kq::shell::FieldValues;
+using kq::shell::services::FieldValues;
 
 flojas::flojas(QWidget *parent)
     : RegisterScreen(QStringLiteral("flojas"), QStringLiteral("CD_loja"), 3, parent)
@@ -148,13 +148,15 @@ FieldValues flojas::includeFields()
 {
     FieldValues values = boundFields();
     values.append({QStringLiteral("vl_jurospraticado"),
-                   kq::shell::numberField(vl_juros->text(), vl_juros->objectName())});
-    values.append({QStringLiteral("vl_honorarios"),
-                   kq::shell::numberField(vl_honorarios->text(), vl_honorarios->objectName())});
+                   kq::shell::services::numberField(vl_juros->text(), vl_juros->objectName())});
+    values.append(
+        {QStringLiteral("vl_honorarios"),
+         kq::shell::services::numberField(vl_honorarios->text(), vl_honorarios->objectName())});
     values.append({QStringLiteral("vl_multa"),
-                   kq::shell::numberField(vl_multa->text(), vl_multa->objectName())});
-    values.append({QStringLiteral("nr_parcelasacordo"),
-                   kq::shell::wholeNumberField(nr_parcelas->text(), nr_parcelas->objectName())});
+                   kq::shell::services::numberField(vl_multa->text(), vl_multa->objectName())});
+    values.append(
+        {QStringLiteral("nr_parcelasacordo"),
+         kq::shell::services::wholeNumberField(nr_parcelas->text(), nr_parcelas->objectName())});
     return values;
 }
 
@@ -189,11 +191,15 @@ void flojas::MostraRegistro()
     RegisterScreen::MostraRegistro();
     const kq::data::Recordset &data = Data1.recordset();
     step([this] { showColor(); });
-    step([&] { vl_honorarios->setText(kq::shell::numberText(data.field("vl_honorarios"))); });
-    step([&] { vl_juros->setText(kq::shell::numberText(data.field("vl_jurospraticado"))); });
-    step([&] { vl_multa->setText(kq::shell::numberText(data.field("vl_multa"))); });
     step([&] {
-        const QString n = kq::shell::numberText(data.field("nr_parcelasacordo"));
+        vl_honorarios->setText(kq::shell::services::numberText(data.field("vl_honorarios")));
+    });
+    step([&] {
+        vl_juros->setText(kq::shell::services::numberText(data.field("vl_jurospraticado")));
+    });
+    step([&] { vl_multa->setText(kq::shell::services::numberText(data.field("vl_multa"))); });
+    step([&] {
+        const QString n = kq::shell::services::numberText(data.field("nr_parcelasacordo"));
         nr_parcelas->setText(n.isEmpty() ? QStringLiteral("0") : n);
     });
 }

@@ -9,7 +9,7 @@ namespace kq::registers {
 
 // The store register (table lojas): the creditor companies, each with its
 // colour and the collection terms an agreement starts from.
-class flojas : public kq::shell::RegisterScreen
+class flojas : public kq::shell::services::RegisterScreen
 {
     Q_OBJECT
 public:
@@ -45,8 +45,8 @@ public:
 protected:
     QString newKey() override;
     bool includeAllowed() override;
-    kq::shell::FieldValues includeFields() override;
-    kq::shell::FieldValues alterFields() override;
+    kq::shell::services::FieldValues includeFields() override;
+    kq::shell::services::FieldValues alterFields() override;
     void afterInclude(const QString &key) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -24,7 +24,7 @@ CodeTable table()
     t.questionField = QStringLiteral("DS_situacao");
     t.descColor = QColor(128, 255, 255);
     t.hint = QStringLiteral("Campo preenchido automáticamente na inclusão");
-    t.buttons = kq::shell::RegisterScreen::ButtonOrder::IncludeFirst;
+    t.buttons = kq::shell::services::RegisterScreen::ButtonOrder::IncludeFirst;
     return t;
 }
 } // namespace
@@ -43,14 +43,14 @@ fsituacao::fsituacao(QWidget *parent)
     cd_acordo->setCurrentIndex(0);
 }
 
-kq::shell::FieldValues fsituacao::includeFields()
+kq::shell::services::FieldValues fsituacao::includeFields()
 {
-    kq::shell::FieldValues values = boundFields();
+    kq::shell::services::FieldValues values = boundFields();
     values.append({QStringLiteral("CD_ACORDO"), QString::number(cd_acordo->currentIndex())});
     return values;
 }
 
-kq::shell::FieldValues fsituacao::alterFields()
+kq::shell::services::FieldValues fsituacao::alterFields()
 {
     return includeFields();
 }
@@ -61,16 +61,14 @@ void fsituacao::MostraRegistro()
     step([this] {
         const QVariant flag = Data1.recordset().field(QStringLiteral("CD_ACORDO"));
         if (!flag.isValid() || flag.isNull())
-            throw kq::platform::RuntimeError(94, QStringLiteral("Uso inválido de Null"),
-                                             objectName());
+            throw kq::core::RuntimeError(94, QStringLiteral("Uso inválido de Null"), objectName());
         bool ok = false;
         const int index = flag.toString().trimmed().toInt(&ok);
         if (!ok)
-            throw kq::platform::RuntimeError(13, QStringLiteral("Tipos incompatíveis"),
-                                             objectName());
+            throw kq::core::RuntimeError(13, QStringLiteral("Tipos incompatíveis"), objectName());
         if (index < 0 || index >= cd_acordo->count())
-            throw kq::platform::RuntimeError(380, QStringLiteral("Valor de propriedade inválido"),
-                                             objectName());
+            throw kq::core::RuntimeError(380, QStringLiteral("Valor de propriedade inválido"),
+                                         objectName());
         cd_acordo->setCurrentIndex(index);
     });
 }

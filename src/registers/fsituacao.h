@@ -21,8 +21,8 @@ public:
     void MostraRegistro() override;
 
 protected:
-    kq::shell::FieldValues includeFields() override;
-    kq::shell::FieldValues alterFields() override;
+    kq::shell::services::FieldValues includeFields() override;
+    kq::shell::services::FieldValues alterFields() override;
 };
 
 } // namespace kq::registers

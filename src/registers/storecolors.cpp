@@ -26,7 +26,7 @@ QString storeStylesSource()
     return QStringLiteral("select * from  lojas order by ds_loja");
 }
 
-bool addStoreStyle(kq::platform::GridEX *grid, const QString &code, const QString &cdCor)
+bool addStoreStyle(kq::platform::grid::GridEX *grid, const QString &code, const QString &cdCor)
 {
     const std::optional<QColor> color = colorFromText(cdCor);
     if (!grid || !color || code.isEmpty())
@@ -35,7 +35,7 @@ bool addStoreStyle(kq::platform::GridEX *grid, const QString &code, const QStrin
     return true;
 }
 
-int addStoreStyles(kq::platform::GridEX *grid, kq::data::Recordset &lojas)
+int addStoreStyles(kq::platform::grid::GridEX *grid, kq::data::Recordset &lojas)
 {
     int added = 0;
     for (lojas.moveFirst(); !lojas.eof(); lojas.moveNext()) {
@@ -46,7 +46,7 @@ int addStoreStyles(kq::platform::GridEX *grid, kq::data::Recordset &lojas)
     return added;
 }
 
-int addStoreStyles(kq::platform::GridEX *grid, const QString &databaseName,
+int addStoreStyles(kq::platform::grid::GridEX *grid, const QString &databaseName,
                    const QString &recordSource)
 {
     kq::data::Recordset lojas(databaseName, recordSource);
@@ -54,16 +54,16 @@ int addStoreStyles(kq::platform::GridEX *grid, const QString &databaseName,
     return addStoreStyles(grid, lojas);
 }
 
-void applyStoreStyle(kq::platform::GridRow &row, int keyColumn)
+void applyStoreStyle(kq::platform::grid::GridRow &row, int keyColumn)
 {
     if (row.isRecord())
         row.setStyleName(row.value(keyColumn).toString());
 }
 
-void useStoreStyles(kq::platform::GridEX *grid, int keyColumn)
+void useStoreStyles(kq::platform::grid::GridEX *grid, int keyColumn)
 {
     grid->setRowFormatter(
-        [keyColumn](kq::platform::GridRow &row) { applyStoreStyle(row, keyColumn); });
+        [keyColumn](kq::platform::grid::GridRow &row) { applyStoreStyle(row, keyColumn); });
 }
 
 } // namespace kq::registers

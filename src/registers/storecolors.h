@@ -6,11 +6,12 @@
 
 namespace kq::data {
 class Recordset;
-}
-namespace kq::platform {
+} // namespace kq::data
+
+namespace kq::platform::grid {
 class GridEX;
 class GridRow;
-} // namespace kq::platform
+} // namespace kq::platform::grid
 
 namespace kq::registers {
 
@@ -27,19 +28,19 @@ QString storeStylesSource();
 // Adds to the grid the style of one store: named by the store's code, its
 // text in the store's colour. A colour that cannot be read adds nothing and
 // returns false; the store's rows then keep the grid's ordinary look.
-bool addStoreStyle(kq::platform::GridEX *grid, const QString &code, const QString &cdCor);
+bool addStoreStyle(kq::platform::grid::GridEX *grid, const QString &code, const QString &cdCor);
 // One style per store, from the first record of the recordset to its end
 // (fields cd_loja and cd_cor); the recordset is left past its last record.
 // Returns the number of styles added.
-int addStoreStyles(kq::platform::GridEX *grid, kq::data::Recordset &lojas);
+int addStoreStyles(kq::platform::grid::GridEX *grid, kq::data::Recordset &lojas);
 // The same from a record source over lojas of a database.
-int addStoreStyles(kq::platform::GridEX *grid, const QString &databaseName,
+int addStoreStyles(kq::platform::grid::GridEX *grid, const QString &databaseName,
                    const QString &recordSource = storeStylesSource());
 
 // For a row-format hook: an ordinary record row takes the style named by
 // the text of its key column (from 1); group and total rows are left alone.
-void applyStoreStyle(kq::platform::GridRow &row, int keyColumn);
+void applyStoreStyle(kq::platform::grid::GridRow &row, int keyColumn);
 // Installs a row-format hook that only applies the store styles.
-void useStoreStyles(kq::platform::GridEX *grid, int keyColumn);
+void useStoreStyles(kq::platform::grid::GridEX *grid, int keyColumn);
 
 } // namespace kq::registers

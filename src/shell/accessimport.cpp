@@ -17,6 +17,9 @@
 #include <cstdio>
 #include <unistd.h>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 using kq::platform::Answer;
@@ -57,7 +60,7 @@ class ReaderNotesToLog
 public:
     ReaderNotesToLog()
     {
-        kq::import::setReaderNoteReceiver([](const QString &notes) {
+        kq::import::jet::setReaderNoteReceiver([](const QString &notes) {
             try {
                 GravarErro(QStringLiteral("Leitor do Access: ") + notes);
             } catch (...) {
@@ -65,7 +68,7 @@ public:
             }
         });
     }
-    ~ReaderNotesToLog() { kq::import::setReaderNoteReceiver(nullptr); }
+    ~ReaderNotesToLog() { kq::import::jet::setReaderNoteReceiver(nullptr); }
     ReaderNotesToLog(const ReaderNotesToLog &) = delete;
     ReaderNotesToLog &operator=(const ReaderNotesToLog &) = delete;
 };
@@ -116,7 +119,7 @@ bool offerAccessImport(const QString &folder, QWidget *parent)
     try {
         kq::platform::Progress progress(kq::import::kImportingLabel, 0, parent);
         summary = kq::import::importSummary(
-            kq::import::importAccessFolder(folder, accessImportOptions(), &progress));
+            kq::import::jet::importAccessFolder(folder, accessImportOptions(), &progress));
     } catch (const kq::import::ImportCancelled &) {
         Dialogs::message(QStringLiteral("Importação cancelada. ") + kNadaAlterado, kTitulo);
         return false;
@@ -125,7 +128,7 @@ bool offerAccessImport(const QString &folder, QWidget *parent)
                          Icon::Critical);
         return false;
     } catch (const std::exception &e) {
-        Dialogs::message(kq::platform::errorInfo(e).description + QLatin1Char('\n') + kNadaAlterado,
+        Dialogs::message(kq::core::errorInfo(e).description + QLatin1Char('\n') + kNadaAlterado,
                          kTitulo, Buttons::Ok, Icon::Critical);
         return false;
     }
@@ -141,12 +144,12 @@ int importAccessCommand(const QString &folder, QTextStream &out, QTextStream &er
     try {
         out << kq::import::kImportingLabel << Qt::endl;
         summary = kq::import::importSummary(
-            kq::import::importAccessFolder(folder, accessImportOptions()));
+            kq::import::jet::importAccessFolder(folder, accessImportOptions()));
     } catch (const kq::import::ImportError &e) {
         err << e.message() << '\n' << kNadaAlterado << '\n';
         return 1;
     } catch (const std::exception &e) {
-        err << kq::platform::errorInfo(e).description << '\n' << kNadaAlterado << '\n';
+        err << kq::core::errorInfo(e).description << '\n' << kNadaAlterado << '\n';
         return 1;
     }
     for (const QString &line : summary)
@@ -156,7 +159,7 @@ int importAccessCommand(const QString &folder, QTextStream &out, QTextStream &er
         logSummary(summary);
     } catch (const std::exception &e) {
         // The folder is imported all the same.
-        err << kq::platform::errorInfo(e).description << '\n';
+        err << kq::core::errorInfo(e).description << '\n';
     }
     return 0;
 }

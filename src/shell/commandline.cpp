@@ -7,6 +7,8 @@
 
 #include <optional>
 
+using namespace kq::shell::rules;
+
 namespace kq::shell {
 
 namespace {

@@ -20,7 +20,7 @@ ffaleconosco::ffaleconosco(QWidget *parent)
 
     auto *picture = new QLabel(this);
     picture->setObjectName(QStringLiteral("Image1"));
-    const QPixmap image(kq::platform::programFile(QStringLiteral("imagem.jpg")));
+    const QPixmap image(kq::core::programFile(QStringLiteral("imagem.jpg")));
     if (!image.isNull())
         picture->setPixmap(image.scaled(120, 90, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 QString chaveModulo(int grupo, int item)

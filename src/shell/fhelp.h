@@ -9,7 +9,7 @@ class QPushButton;
 
 namespace kq::platform {
 class ButtonBar;
-}
+} // namespace kq::platform
 
 namespace kq::shell {
 

@@ -29,10 +29,13 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+using namespace kq::core;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
+using kq::core::RuntimeError;
 using kq::platform::Dialogs;
-using kq::platform::RuntimeError;
 
 namespace {
 
@@ -245,7 +248,7 @@ void finstalacao::buildControls()
 
     auto *padrao = named<QLabel>(
         QStringLiteral("Label2"), this,
-        QStringLiteral("Diretório padrão de instalação: %1").arg(kq::platform::programFolder()));
+        QStringLiteral("Diretório padrão de instalação: %1").arg(kq::core::programFolder()));
     padrao->setStyleSheet(QStringLiteral("color: white;"));
 
     Command4 = button(QStringLiteral("Command4"),
@@ -302,7 +305,7 @@ void finstalacao::Form_Load()
 {
     // Show the database the program really opens, not an old file name.
     ds_banco->setText(kq::data::kDevolvidos);
-    m_programFolder = cleanFolder(kq::platform::programFolder());
+    m_programFolder = cleanFolder(kq::core::programFolder());
     DS_DIRETORIO->setText(m_programFolder);
 
     // The place that holds the program folder: the longest one that leads to it.
@@ -394,7 +397,7 @@ void finstalacao::Command4_Click()
     }
     const bool ok = trap(kNome, [&] {
         kq::data::prepareDataFolder(folder);
-        gravarSysIni(kq::platform::programFile(QStringLiteral("sys.ini")), folder);
+        gravarSysIni(kq::core::programFile(QStringLiteral("sys.ini")), folder);
     });
     refreshFiles();
     if (ok)

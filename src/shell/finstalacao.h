@@ -18,7 +18,7 @@ namespace kq::shell {
 inline const QString kAtalho = QStringLiteral("kq-730 Sistema de Vantesca.desktop");
 
 // Writes "sys.ini": the data folder as its one line, ended by CR LF,
-// replacing the file. Throws kq::platform::RuntimeError on failure (the old
+// replacing the file. Throws kq::core::RuntimeError on failure (the old
 // file is then left as it was).
 void gravarSysIni(const QString &sysIniPath, const QString &dataFolder);
 
@@ -30,13 +30,13 @@ QString desktopEntry(const QString &executable, const QString &icon = QString())
 // The program's icon, drawn at the given size.
 QImage programIcon(int size);
 // Writes the program's icon into the user's icon folder; returns its path.
-// Throws kq::platform::RuntimeError on failure.
+// Throws kq::core::RuntimeError on failure.
 QString gravarIcone();
 // Writes the shortcut into a desktop folder (created when missing) and the
 // same launcher into the user's applications menu, both with the program's
 // icon; the desktop copy is marked trusted where the desktop keeps such a
 // mark (gio). Returns the desktop copy's path. Throws
-// kq::platform::RuntimeError on failure.
+// kq::core::RuntimeError on failure.
 QString criarAtalho(const QString &desktopFolder, const QString &executable);
 // The user's desktop folder and applications-menu folder.
 QString desktopFolder();

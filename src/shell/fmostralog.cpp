@@ -16,6 +16,9 @@
 #include <QTextCursor>
 #include <QVBoxLayout>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 using kq::platform::Dialogs;
@@ -120,7 +123,7 @@ void fmostralog::buildControls()
 void fmostralog::Form_Load()
 {
     const QString codigo = codigoUser();
-    const QStringList all = QDir(kq::platform::programFolder()).entryList(QDir::Files, QDir::Name);
+    const QStringList all = QDir(kq::core::programFolder()).entryList(QDir::Files, QDir::Name);
     for (const QString &name : all)
         if (isUserLogFile(name, codigo))
             diretorio->addItem(name);
@@ -134,7 +137,7 @@ QString fmostralog::chosenFile()
         Dialogs::message(QStringLiteral("Escolha um arquivo de log na lista."));
         return QString();
     }
-    return kq::platform::programFile(item->text());
+    return kq::core::programFile(item->text());
 }
 
 void fmostralog::LerArquivo(const QString &arquivo)

@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 namespace {

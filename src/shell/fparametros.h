@@ -9,7 +9,7 @@ class QTabWidget;
 
 namespace kq::platform {
 class MaskEdBox;
-}
+} // namespace kq::platform
 
 namespace kq::shell {
 

@@ -26,6 +26,9 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 using kq::platform::twipsToPixels;
@@ -170,7 +173,7 @@ void fprincipal::buildControls()
 
 void fprincipal::formLoad()
 {
-    fundo->setPixmap(QPixmap(kq::platform::programFile(QStringLiteral("imagem.jpg"))));
+    fundo->setPixmap(QPixmap(kq::core::programFile(QStringLiteral("imagem.jpg"))));
     sistema->setText(QStringLiteral("-Sistema de Vantesca Plus"));
     sistema->adjustSize();
     StatusBar1->addPanel();
@@ -181,10 +184,10 @@ void fprincipal::formLoad()
     StatusBar1->setPanelStyle(3, Style::CapsLock);
     StatusBar1->setPanelStyle(4, Style::Insert);
 
-    const QString folder = readDataFolder(kq::platform::programFile(QStringLiteral("sys.ini")));
+    const QString folder = readDataFolder(kq::core::programFile(QStringLiteral("sys.ini")));
     session().dataFolder = folder;
     showSession();
-    setWindowTitle(QStringLiteral("SISTEMA DE VANTESCA - ") + kq::platform::versionText());
+    setWindowTitle(QStringLiteral("SISTEMA DE VANTESCA - ") + kq::core::versionText());
     m_helpFile = kq::data::dataFile(folder, QStringLiteral("kq-720.hlp"));
 
     for (const QString &db : {kq::data::kDevolvidos, kq::data::kMenu}) {

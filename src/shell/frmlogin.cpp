@@ -19,6 +19,9 @@
 #include <QPushButton>
 #include <QStyle>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 using kq::platform::Dialogs;
@@ -146,7 +149,7 @@ void frmLogin::formLoad()
         refreshLists();
     }
 
-    const QString account = kq::platform::accountName();
+    const QString account = kq::core::accountName();
     txtusername->setText(account.size() < 1 ? QString() : account);
 }
 

@@ -6,6 +6,8 @@
 #include <QGridLayout>
 #include <QLabel>
 
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 frmSplash::frmSplash(QWidget *parent)
@@ -28,7 +30,7 @@ frmSplash::frmSplash(QWidget *parent)
     layout->addWidget(caption, 1, 0, Qt::AlignRight);
     layout->addWidget(versao, 1, 1, Qt::AlignLeft);
 
-    versao->setText(kq::platform::versionText());
+    versao->setText(kq::core::versionText());
     PintarFundoPadrao(this);
 }
 

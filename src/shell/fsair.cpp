@@ -9,6 +9,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+using namespace kq::shell::rules;
+
 namespace kq::shell {
 
 namespace {

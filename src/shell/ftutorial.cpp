@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <QVideoWidget>
 
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 using kq::platform::Dialogs;
@@ -43,7 +45,7 @@ void ftutorial::buildControls()
     setGradient(true);
     setTwipsSize(13500, 8400);
 
-    GridEX1 = new kq::platform::GridEX(this);
+    GridEX1 = new kq::platform::grid::GridEX(this);
     GridEX1->setObjectName(QStringLiteral("GridEX1"));
     GridEX1->addColumn(QStringLiteral("CD_SISTEMA"), QStringLiteral("Sigla"), 60);
     GridEX1->addColumn(QStringLiteral("DS_MODULO"), QStringLiteral("Módulo"), 160);
@@ -52,7 +54,7 @@ void ftutorial::buildControls()
     GridEX1->addColumn(QStringLiteral("cd_sequencial"), QStringLiteral("sequencial"), 60)
         .setVisible(false);
     GridEX1->setDesignGroups({1});
-    GridEX1->groupBy(1, kq::platform::SortOrder::Ascending);
+    GridEX1->groupBy(1, kq::platform::grid::SortOrder::Ascending);
     GridEX1->setGroupByBoxVisible(false);
     GridEX1->setTotalRowVisible(false);
     GridEX1->setMultiSelect(false);
@@ -117,7 +119,7 @@ void ftutorial::buildControls()
     layout->addLayout(middle, 1);
     layout->addLayout(bottom);
 
-    connectTrapped(GridEX1, &kq::platform::GridEX::rowChanged, &ftutorial::GridEX1_RowChange);
+    connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged, &ftutorial::GridEX1_RowChange);
     connectTrapped(Command1, &QPushButton::clicked, &ftutorial::Command1_Click);
     connectTrapped(cmdPausar, &QPushButton::clicked, [this] {
         if (player->playbackState() == QMediaPlayer::PlayingState)

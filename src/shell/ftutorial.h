@@ -8,9 +8,9 @@ class QMediaPlayer;
 class QPushButton;
 class QVideoWidget;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 class GridEX;
-}
+} // namespace kq::platform::grid
 
 namespace kq::shell {
 
@@ -25,7 +25,7 @@ class ftutorial : public kq::platform::Screen
 public:
     explicit ftutorial(QWidget *parent = nullptr);
 
-    kq::platform::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
     QVideoWidget *video = nullptr;
     QMediaPlayer *player = nullptr;
     QLabel *Label1 = nullptr;

@@ -5,6 +5,9 @@
 
 #include <QLineEdit>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 fusuarios::fusuarios(QWidget *parent)

@@ -6,7 +6,7 @@ namespace kq::shell {
 
 // The users register: who may log in, with a generated code, a name and a
 // password kept as a salted hash.
-class fusuarios : public RegisterScreen
+class fusuarios : public services::RegisterScreen
 {
     Q_OBJECT
 public:
@@ -20,8 +20,8 @@ public:
     void MostraRegistro() override;
 
 protected:
-    FieldValues includeFields() override;
-    FieldValues alterFields() override;
+    services::FieldValues includeFields() override;
+    services::FieldValues alterFields() override;
 
 private:
     void buildControls();

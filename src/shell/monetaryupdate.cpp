@@ -11,6 +11,9 @@
 
 #include <QHash>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 namespace {

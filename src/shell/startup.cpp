@@ -17,6 +17,9 @@
 #include <QStorageInfo>
 #include <memory>
 
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
+
 namespace kq::shell {
 
 using kq::platform::Dialogs;
@@ -61,9 +64,9 @@ SingleInstance &instanceLock()
 {
     static std::unique_ptr<SingleInstance> lock;
     static QString folder;
-    if (!lock || folder != kq::platform::programFolder()) {
+    if (!lock || folder != kq::core::programFolder()) {
         lock.reset();
-        folder = kq::platform::programFolder();
+        folder = kq::core::programFolder();
         lock = std::make_unique<SingleInstance>(folder);
     }
     return *lock;
@@ -121,7 +124,7 @@ bool startUp()
         return false;
     }
     auto &registry = ScreenRegistry::instance();
-    if (!QFileInfo::exists(kq::platform::programFile(QStringLiteral("sys.ini")))) {
+    if (!QFileInfo::exists(kq::core::programFile(QStringLiteral("sys.ini")))) {
         registry.showModal(QStringLiteral("finstalacao"));
         return false;
     }
@@ -202,7 +205,7 @@ bool Main()
             return startFailed(e.message());
         } catch (...) {
             ScreenRegistry::instance().unloadAll();
-            const kq::platform::ErrorInfo error = kq::platform::currentErrorInfo();
+            const kq::core::ErrorInfo error = kq::core::currentErrorInfo();
             if (again && offerIndexRebuild())
                 continue;
             return startFailed(QStringLiteral("O programa não pôde ser iniciado: ")

@@ -143,15 +143,14 @@ private slots:
         kq::data::exec(m_db,
                        QStringLiteral("INSERT INTO usuarios (CD_usuario, usuario, senha) "
                                       "VALUES ('001', 'ANA', ?)"),
-                       {kq::shell::hashPassword(QStringLiteral("senha1"))});
+                       {kq::shell::rules::hashPassword(QStringLiteral("senha1"))});
         // The office's one store, and the correction factors of the months.
         kq::test::addStore(m_db, "001", "LOJA CENTRO", 3, 2, 10, 3, 2);
         for (int back : {0, 10, 20, 40})
             if (!scalar(m_db, "SELECT 1 FROM correcao WHERE cd_ref = ?",
-                        {kq::platform::formatYearMonth(m_today.addDays(-back))})
+                        {kq::core::formatYearMonth(m_today.addDays(-back))})
                      .isValid())
-                kq::test::addFactor(m_db, kq::platform::formatYearMonth(m_today.addDays(-back)),
-                                    1.0);
+                kq::test::addFactor(m_db, kq::core::formatYearMonth(m_today.addDays(-back)), 1.0);
     }
 
     void cleanup()
@@ -181,7 +180,7 @@ private slots:
         });
         QVERIFY(kq::shell::Main());
         QVERIFY(loginTyped);
-        QCOMPARE(kq::shell::usuarioLogado(), QStringLiteral("ANA"));
+        QCOMPARE(kq::shell::services::usuarioLogado(), QStringLiteral("ANA"));
         auto *main = kq::shell::mainWindow();
         QVERIFY(QTest::qWaitForWindowActive(main));
         QCOMPARE(focused(), main->ButtonBar1->item(1, 1));
@@ -276,7 +275,7 @@ private slots:
             press(Qt::Key_Return, Qt::NoModifier, 4); // destination, situation, type, button
             press(Qt::Key_I, Qt::AltModifier);        // "&Incluir"
             QTRY_COMPARE(count("SELECT COUNT(*) FROM DEVOLVIDOS"), n);
-            const QString key = kq::platform::formatPadded(n, 10);
+            const QString key = kq::core::formatPadded(n, 10);
             QCOMPARE(scalar(m_db,
                             "SELECT CD_CLIENTE || '|' || CD_LOJA || '|' || CD_BANCO || "
                             "'|' || CD_AGENCIA || '|' || CD_CONTA || '|' || NR_CHEQUE || "

@@ -138,7 +138,7 @@ private slots:
     // A report's window (not a screen of its own) is placed the same way.
     void reportWindow()
     {
-        kq::platform::ReportEngine engine;
+        kq::platform::report::ReportEngine engine;
         engine.setDataFiles(0, m_fx->devolvidos());
         engine.setReportFileName(m_fx->folders.dataFile("1_Cheques por Data de Deposito.rpt"));
         QVERIFY(engine.run());

@@ -12,8 +12,8 @@
 #include <QPointer>
 #include <QtTest>
 
-using kq::platform::ChartData;
-using kq::platform::MSChart;
+using kq::platform::chart::ChartData;
+using kq::platform::chart::MSChart;
 
 class tst_mschart : public QObject
 {
@@ -162,7 +162,7 @@ private slots:
         // Every series shows in its own colour.
         const QImage image = chart.view3D()->grab().toImage();
         for (int j = 1; j <= 3; ++j) {
-            const QRgb want = kq::platform::Chart3DView::seriesColor(j).rgb();
+            const QRgb want = kq::platform::chart::Chart3DView::seriesColor(j).rgb();
             bool found = false;
             for (int y = 0; y < image.height() && !found; ++y)
                 for (int x = 0; x < image.width() && !found; ++x)

@@ -13,7 +13,7 @@
 namespace kq::test {
 
 // "" when nothing is cut, else the first text cut and the width it needs.
-inline QString cutInColumn(kq::platform::GridEX *grid, int column)
+inline QString cutInColumn(kq::platform::grid::GridEX *grid, int column)
 {
     QTreeView *view = grid->view();
     const int logical = column - 1;
@@ -33,10 +33,11 @@ inline QString cutInColumn(kq::platform::GridEX *grid, int column)
     std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
         for (int r = 0; r < model->rowCount(parent) && cut.isEmpty(); ++r) {
             const QModelIndex index = model->index(r, logical, parent);
-            const auto type
-                = kq::platform::RowType(index.data(kq::platform::GridModel::RowTypeRole).toInt());
+            const auto type = kq::platform::grid::RowType(
+                index.data(kq::platform::grid::GridModel::RowTypeRole).toInt());
             const QString text = index.data().toString();
-            if (type != kq::platform::RowType::Record && fm.horizontalAdvance(text) + 8 > width)
+            if (type != kq::platform::grid::RowType::Record
+                && fm.horizontalAdvance(text) + 8 > width)
                 cut = QStringLiteral("\"%1\" cut at %2").arg(text).arg(width);
             walk(model->index(r, 0, parent));
         }

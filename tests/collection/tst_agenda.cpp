@@ -8,6 +8,7 @@
 #include <QtTest>
 
 using namespace kq::collection;
+using namespace kq::collection::rules;
 using kq::data::exec;
 using kq::data::scalar;
 

@@ -13,10 +13,11 @@
 #include <QtTest>
 
 using namespace kq::collection;
-using kq::platform::formatFixed2;
-using kq::platform::formatPlain;
-using kq::platform::parseNumber;
-using kq::shell::CorrectionTable;
+using namespace kq::collection::rules;
+using kq::core::formatFixed2;
+using kq::core::formatPlain;
+using kq::core::parseNumber;
+using kq::shell::rules::CorrectionTable;
 
 Q_DECLARE_METATYPE(QVector<Cheque>)
 
@@ -233,7 +234,7 @@ void tst_agreement::plan()
     if (!p)
         return;
     const QString parcela
-        = currency ? kq::platform::formatCurrency(p->vlParcela) : formatFixed2(p->vlParcela);
+        = currency ? kq::core::formatCurrency(p->vlParcela) : formatFixed2(p->vlParcela);
     QCOMPARE(QString(parcela).replace(QChar(0xa0), ' '), expected[0]);
     QCOMPARE(formatPlain(p->vlFinanciado), expected[1]);
     QCOMPARE(formatFixed2(p->vlHonorariosParcela), expected[2]);
@@ -305,7 +306,7 @@ Plan goodPlan()
 
 AgreementEntries goodEntries()
 {
-    return {parseNumber("3"), parseNumber("2"), kq::platform::parseDate("10/01/2025")};
+    return {parseNumber("3"), parseNumber("2"), kq::core::parseDate("10/01/2025")};
 }
 } // namespace
 
@@ -364,7 +365,7 @@ void tst_agreement::readBackRefusals()
     else if (field == "parcela")
         plan.reset(); // no plan shown: its boxes are empty
     else
-        e.dtPrimeira = kq::platform::parseDate(text);
+        e.dtPrimeira = kq::core::parseDate(text);
     Agreement a;
     a.nrParcelas = 7;
     QCOMPARE(readAgreement(goodCalculation(), plan, e, a).value_or(QString()), message);

@@ -27,8 +27,8 @@
 #include <QtTest>
 
 using namespace kq::collection;
+using kq::core::formatDate;
 using kq::data::scalar;
-using kq::platform::formatDate;
 using kq::platform::ScreenRegistry;
 
 namespace {
@@ -61,7 +61,7 @@ void tst_agreement_road::collectorsRoad()
     kq::test::addDebtor(db, "00001", "JOSE DA SILVA");
     kq::test::addStore(db, "001", "LOJA CENTRO", 3, 2, 10, 3, 2);
     for (const QDate &d : {today.addDays(-45), today.addDays(-10), today}) {
-        const QString month = kq::platform::formatYearMonth(d);
+        const QString month = kq::core::formatYearMonth(d);
         if (!scalar(db, "SELECT 1 FROM correcao WHERE cd_ref = ?", {month}).isValid())
             kq::test::addFactor(db, month, 1.2);
     }
@@ -98,7 +98,7 @@ void tst_agreement_road::collectorsRoad()
 
     // The follow-up screen on the debtor opens the agreement screen.
     QWidget *followUp = ScreenRegistry::instance().show("fvantesca");
-    auto *debtors = ctl<kq::platform::GridEX>(followUp, "GridEX2");
+    auto *debtors = ctl<kq::platform::grid::GridEX>(followUp, "GridEX2");
     debtors->setCurrentRow(debtors->findRow(2, "00001"));
     ctl<QPushButton>(followUp, "Command4")->click();
     auto *agreement = qobject_cast<facordo *>(ScreenRegistry::instance().find("facordo"));
@@ -144,7 +144,7 @@ void tst_agreement_road::collectorsRoad()
     QCOMPARE(scalar(db, "SELECT cd_status || ' ' || cd_refbaixa FROM parcelas "
                         "WHERE cd_acordo = '00001' AND cd_parcela = '01'")
                  .toString(),
-             "B " + kq::platform::formatMonthYear(today));
+             "B " + kq::core::formatMonthYear(today));
 
     // A call scheduled from the follow-up screen.
     ctl<QPushButton>(followUp, "Command3")->click();
@@ -155,7 +155,7 @@ void tst_agreement_road::collectorsRoad()
     ctl<QPlainTextEdit>(agenda, "DS_hISTORICO")->setPlainText("Ligar para lembrar da 2ª parcela");
     ctl<QPushButton>(agenda, "Command3")->click();
     QCOMPARE(ctl<QLabel>(agenda, "cd_agenda")->text(), QString("0000000001"));
-    QCOMPARE(ctl<kq::platform::GridEX>(agenda, "GridEX1")->recordCount(), 1);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(agenda, "GridEX1")->recordCount(), 1);
     QCOMPARE(scalar(db, "SELECT nm_envolvido || '|' || nm_responsavel FROM agenda").toString(),
              QString("JOSE DA SILVA|SUPERVISOR"));
     shot(agenda, "road-fagenda");

@@ -19,6 +19,7 @@
 
 using namespace kq::collection;
 using namespace kq::test;
+using namespace kq::collection::rules;
 using kq::data::exec;
 using kq::data::scalar;
 

@@ -4,9 +4,9 @@
 
 #include <QtTest>
 
-using kq::collection::accountKey;
-using kq::collection::cutReaderLine;
-using kq::collection::ReaderLine;
+using kq::collection::rules::accountKey;
+using kq::collection::rules::cutReaderLine;
+using kq::collection::rules::ReaderLine;
 
 class tst_chequereader : public QObject
 {

@@ -13,6 +13,7 @@
 #include <QTest>
 
 using namespace kq::collection;
+using namespace kq::collection::rules;
 
 class tst_chequerules : public QObject
 {

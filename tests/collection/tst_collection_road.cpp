@@ -23,8 +23,8 @@
 #include <QTimer>
 
 using kq::platform::DBCombo;
-using kq::platform::GridEX;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
 
 namespace {
 
@@ -184,11 +184,11 @@ private slots:
         ctl<QCheckBox>(entry, "agrupar")->click();
         QStringList captions;
         for (int r = 0; r < list->rowCount(); ++r)
-            if (list->rowType(r) == kq::platform::RowType::GroupHeader)
+            if (list->rowType(r) == kq::platform::grid::RowType::GroupHeader)
                 captions << list->groupCaption(r);
         QCOMPARE(captions.size(), 2);
         QVERIFY(captions.contains(QStringLiteral("Empresa: LOJA DO BAIRRO  (Total= %1)")
-                                      .arg(kq::platform::formatCurrency(1700))));
+                                      .arg(kq::core::formatCurrency(1700))));
         ctl<DBCombo>(entry, "nm_cliente")
             ->setCurrentIndex(
                 ctl<DBCombo>(entry, "nm_cliente")->findText(QStringLiteral("CARLOS ALBERTO")));
@@ -199,7 +199,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(follow));
         auto *debtors = ctl<GridEX>(follow, "GridEX2");
         debtors->setCurrentRow(debtors->findRow(2, debtorCode));
-        QCOMPARE(ctl<QLabel>(follow, "totaldivida")->text(), kq::platform::formatFixed2(1700));
+        QCOMPARE(ctl<QLabel>(follow, "totaldivida")->text(), kq::core::formatFixed2(1700));
         auto *history = ctl<QPlainTextEdit>(follow, "DS_hISTORICO");
         history->setPlainText(QStringLiteral("Cliente reconhece a dívida; pede parcelamento."));
         box(follow, "ENVOLVIDO")->setText(QStringLiteral("CARLOS"));
@@ -219,9 +219,8 @@ private slots:
         box(follow, "juros")->setText(QStringLiteral("2"));
         box(follow, "parcelas")->setText(QStringLiteral("6"));
         leave(box(follow, "parcelas"), box(follow, "juros"));
-        QCOMPARE(ctl<QLabel>(follow, "parcela")->text(), kq::platform::formatCurrency(303.49));
-        QCOMPARE(ctl<QLabel>(follow, "totalfinanciado")->text(),
-                 kq::platform::formatCurrency(1820.94));
+        QCOMPARE(ctl<QLabel>(follow, "parcela")->text(), kq::core::formatCurrency(303.49));
+        QCOMPARE(ctl<QLabel>(follow, "totalfinanciado")->text(), kq::core::formatCurrency(1820.94));
         // The agreement screen reads the debtor from the grid's column 2.
         QCOMPARE(debtors->value(2).toString(), debtorCode);
         QVERIFY(shot(follow, QStringLiteral("fvantesca")));

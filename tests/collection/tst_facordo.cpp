@@ -37,14 +37,14 @@ struct FollowUp
 
     void select(const QString &code) const
     {
-        auto *grid = screen->findChild<kq::platform::GridEX *>(QStringLiteral("GridEX2"));
+        auto *grid = screen->findChild<kq::platform::grid::GridEX *>(QStringLiteral("GridEX2"));
         grid->setCurrentRow(grid->findRow(2, code));
     }
 };
 
 QString ymd(const QDate &d)
 {
-    return kq::platform::formatYearMonth(d);
+    return kq::core::formatYearMonth(d);
 }
 
 void leave(QWidget *box)
@@ -145,7 +145,7 @@ void tst_facordo::opening()
     QApplication::processEvents();
     // The store list may get the focus; that alone chooses no store.
     QVERIFY(m_fx->dialogs.messages.isEmpty());
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 0);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 0);
     QCOMPARE(f->windowTitle(), QString("Cálculo de Acordos"));
     QCOMPARE(ctl<QLabel>(f, "cd_cliente")->text(), QString("00001"));
     QCOMPARE(ctl<kq::platform::MaskEdBox>(f, "cd_ref")->text(), ymd(m_today));
@@ -169,7 +169,7 @@ void tst_facordo::calculation()
     facordo *f = open();
     chooseStore(f, "001");
     QCOMPARE(m_fx->dialogs.messages.size(), 0);
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 2);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 2);
     QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), QString("300,00"));
     QCOMPARE(ctl<QLabel>(f, "vl_juros")->text(), QString("6,50"));
     QCOMPARE(ctl<QLabel>(f, "vl_multa")->text(), QString("6,00"));
@@ -218,7 +218,7 @@ void tst_facordo::noDebtAtStore()
     chooseStore(f, "002");
     QCOMPARE(m_fx->dialogs.texts(), QStringList{"Pessoa sem débito nessa empresa"});
     QVERIFY(!ctl<QPushButton>(f, "Command2")->isEnabled());
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 0);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 0);
     QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), QString("0,00"));
     QCOMPARE(ctl<QLabel>(f, "vl_juros")->text(), QString("0,00"));
     QCOMPARE(ctl<QLabel>(f, "vl_multa")->text(), QString("0,00"));
@@ -332,13 +332,13 @@ void tst_facordo::saveRecomputesChangedCount()
     ctl<QLineEdit>(f, "nr_parcelas")->setText("4");
     ctl<QPushButton>(f, "Command2")->click();
     const double expected
-        = kq::platform::roundHalfAway(kq::collection::priceInstalment(342.5, 2, 4), 2);
+        = kq::core::roundHalfAway(kq::collection::rules::priceInstalment(342.5, 2, 4), 2);
     QCOMPARE(ctl<QLineEdit>(f, "vl_parcela")->text().replace(QChar(0xa0), ' '),
-             kq::platform::formatCurrency(expected).replace(QChar(0xa0), ' '));
+             kq::core::formatCurrency(expected).replace(QChar(0xa0), ' '));
     QCOMPARE(rowCount(m_db, "parcelas"), 4);
     QCOMPARE(scalar(m_db, "SELECT vl_parcela FROM acordos").toDouble(), expected);
     QCOMPARE(scalar(m_db, "SELECT vl_financiado FROM acordos").toDouble(),
-             kq::platform::roundHalfAway(4 * expected, 2));
+             kq::core::roundHalfAway(4 * expected, 2));
 }
 
 void tst_facordo::refusals_data()
@@ -525,7 +525,7 @@ void tst_facordo::storeChosenByKey()
     facordo *f = open();
     if (!onlyStore) {
         chooseStore(f, "001");
-        QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), kq::platform::formatFixed2(300));
+        QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), kq::core::formatFixed2(300));
         exec(m_db, "UPDATE DEVOLVIDOS SET VL_CHEQUE = 150 WHERE CD_DEVOLVIDO = '0000000001'");
     }
     f->activateWindow();
@@ -534,9 +534,8 @@ void tst_facordo::storeChosenByKey()
     QVERIFY(QTest::qWaitFor([&] { return ctl<kq::platform::DBList>(f, "ds_loja")->hasFocus(); }));
     QCOMPARE(ctl<kq::platform::DBList>(f, "ds_loja")->boundText(), QString("001"));
     QTest::keyClick(ctl<kq::platform::DBList>(f, "ds_loja"), Qt::Key(key));
-    QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(),
-             kq::platform::formatFixed2(onlyStore ? 300 : 350));
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 2);
+    QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), kq::core::formatFixed2(onlyStore ? 300 : 350));
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 2);
     QVERIFY(ctl<kq::platform::DBList>(f, "ds_loja")->currentItem()->isSelected());
     QCOMPARE(QApplication::focusWidget(), ctl<QLineEdit>(f, "nr_parcelas"));
     QVERIFY(m_fx->dialogs.messages.isEmpty());
@@ -577,7 +576,7 @@ void tst_facordo::storeChosenByClick()
         QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), QString(row == 0 ? "300,00" : "50,00"));
     }
     const QString store = rows.last() == 0 ? "001" : "002";
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), store == "001" ? 2 : 1);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), store == "001" ? 2 : 1);
 
     ctl<kq::platform::MaskEdBox>(f, "dt_primeira")->setText("10/01/2025");
     m_fx->dialogs.clear();

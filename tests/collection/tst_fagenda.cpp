@@ -74,7 +74,7 @@ void tst_fagenda::cleanup()
 void tst_fagenda::collectorBoundByKey()
 {
     exec(m_db, "INSERT INTO usuarios (CD_usuario, usuario) VALUES ('003', 'ana')");
-    kq::shell::setUsuarioLogado("ana", "003");
+    kq::shell::services::setUsuarioLogado("ana", "003");
     fagenda *f = open();
     QCOMPARE(ctl<kq::platform::DBCombo>(f, "cobrador")->boundText(), QString("003"));
     save(f, "JOSE DA SILVA", QDate(2027, 3, 5), "Ligar");
@@ -110,10 +110,10 @@ void tst_fagenda::opening()
     QCOMPARE(ctl<kq::platform::DBCombo>(f, "nm_cliente")->text(), QString());
     QCOMPARE(ctl<kq::platform::DTPicker>(f, "dt_marcada")->value(), QDate::currentDate());
     QCOMPARE(ctl<QLabel>(f, "cd_agenda")->text(), QString());
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 0);
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->groupByBoxCaption(),
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 0);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->groupByBoxCaption(),
              QString("Traga a Coluna a ser agrupada para essa área"));
-    QVERIFY(!ctl<kq::platform::GridEX>(f, "GridEX1")->column(6).isVisible());
+    QVERIFY(!ctl<kq::platform::grid::GridEX>(f, "GridEX1")->column(6).isVisible());
 }
 
 void tst_fagenda::saving()
@@ -132,7 +132,7 @@ void tst_fagenda::saving()
     QCOMPARE(q.value(4).toString(), QString("Ligar para confirmar o acordo"));
     QCOMPARE(q.value(5).toString(), QString("03/2027"));
     QCOMPARE(q.value(6).toInt(), 0);
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 1);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 1);
 
     // The fields stay filled: a second click adds the same entry again.
     ctl<QPushButton>(f, "Command3")->click();
@@ -166,19 +166,19 @@ void tst_fagenda::listOrder()
     save(f, "MARIA SOUZA", QDate(2026, 1, 2), "primeiro");
     save(f, "MARIA SOUZA", QDate(2026, 7, 1), "segundo");
     QStringList order;
-    for (int row = 0; row < ctl<kq::platform::GridEX>(f, "GridEX1")->rowCount(); ++row)
-        order << ctl<kq::platform::GridEX>(f, "GridEX1")->valueAt(row, 2).toString();
+    for (int row = 0; row < ctl<kq::platform::grid::GridEX>(f, "GridEX1")->rowCount(); ++row)
+        order << ctl<kq::platform::grid::GridEX>(f, "GridEX1")->valueAt(row, 2).toString();
     QCOMPARE(order, (QStringList{"primeiro", "segundo", "terceiro"}));
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->textAt(0, 1), QString("02/01/2026"));
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->textAt(0, 7), QString("01/2026"));
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->textAt(0, 1), QString("02/01/2026"));
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->textAt(0, 7), QString("01/2026"));
 }
 
 void tst_fagenda::executedTick()
 {
     fagenda *f = open();
     save(f, "JOSE DA SILVA", QDate(2027, 3, 5), "ligar");
-    QAbstractItemModel *model = ctl<kq::platform::GridEX>(f, "GridEX1")->view()->model();
-    const int viewColumn = ctl<kq::platform::GridEX>(f, "GridEX1")->column(4).position() - 1;
+    QAbstractItemModel *model = ctl<kq::platform::grid::GridEX>(f, "GridEX1")->view()->model();
+    const int viewColumn = ctl<kq::platform::grid::GridEX>(f, "GridEX1")->column(4).position() - 1;
     QVERIFY(model->setData(model->index(0, viewColumn), Qt::Checked, Qt::CheckStateRole));
     QCOMPARE(scalar(m_db, "SELECT status FROM agenda WHERE cd_agenda = '0000000001'").toInt(), 1);
 }
@@ -194,8 +194,8 @@ void tst_fagenda::deleting()
     // Before any row change "Excluir" acts on the first entry in code order.
     QCOMPARE(f->locatedEntry(), QString("0000000001"));
 
-    ctl<kq::platform::GridEX>(f, "GridEX1")
-        ->setCurrentRow(ctl<kq::platform::GridEX>(f, "GridEX1")->findRow(6, "0000000002"));
+    ctl<kq::platform::grid::GridEX>(f, "GridEX1")
+        ->setCurrentRow(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->findRow(6, "0000000002"));
     m_fx->dialogs.answers.enqueue(Answer::No);
     ctl<QPushButton>(f, "Command2")->click();
     QCOMPARE(m_fx->dialogs.messages.size(), 1);
@@ -209,7 +209,7 @@ void tst_fagenda::deleting()
     m_fx->dialogs.answers.enqueue(Answer::Yes);
     ctl<QPushButton>(f, "Command2")->click();
     QCOMPARE(rowCount(m_db, "agenda"), 1);
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 1);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 1);
     QVERIFY(!scalar(m_db, "SELECT 1 FROM agenda WHERE cd_agenda = '0000000002'").isValid());
 
     // A second "Excluir" before another row is chosen deletes nothing.
@@ -226,7 +226,7 @@ void tst_fagenda::filtersDoNothing()
     exec(m_db, "UPDATE agenda SET status = 1");
     ctl<QRadioButton>(f, "Option2")->click();
     ctl<QRadioButton>(f, "Option3")->click();
-    QCOMPARE(ctl<kq::platform::GridEX>(f, "GridEX1")->recordCount(), 1);
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 1);
 }
 
 QTEST_MAIN(tst_fagenda)

@@ -95,7 +95,7 @@ QStringList tst_fbaixar::listed(fbaixar *s) const
 {
     QStringList rows;
     for (int row = 0; row < s->GridEX1->rowCount(); ++row)
-        if (s->GridEX1->rowType(row) == kq::platform::RowType::Record)
+        if (s->GridEX1->rowType(row) == kq::platform::grid::RowType::Record)
             rows << s->GridEX1->valueAt(row, 2).toString() + '/'
                         + s->GridEX1->valueAt(row, 3).toString();
     rows.sort();

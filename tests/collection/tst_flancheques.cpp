@@ -24,9 +24,9 @@
 
 using kq::platform::Answer;
 using kq::platform::DBCombo;
-using kq::platform::GridEX;
 using kq::platform::MaskEdBox;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
 
 class tst_flancheques : public QObject
 {
@@ -556,19 +556,19 @@ private slots:
         QVERIFY(g->isGrouped());
         QStringList captions;
         for (int r = 0; r < g->rowCount(); ++r) {
-            if (g->rowType(r) == kq::platform::RowType::GroupHeader)
+            if (g->rowType(r) == kq::platform::grid::RowType::GroupHeader)
                 captions << g->groupCaption(r);
-            else if (g->rowType(r) == kq::platform::RowType::Record)
+            else if (g->rowType(r) == kq::platform::grid::RowType::Record)
                 QCOMPARE(g->rowStyleName(r), g->valueAt(r, 16).toString());
         }
         QCOMPARE(captions.size(), 2);
-        const QString azul = QStringLiteral("  (Total= ") + kq::platform::formatCurrency(30.5)
-                             + QStringLiteral(")");
+        const QString azul
+            = QStringLiteral("  (Total= ") + kq::core::formatCurrency(30.5) + QStringLiteral(")");
         QVERIFY2(captions.at(0).contains(QStringLiteral("LOJA AZUL"))
                      && captions.at(0).endsWith(azul),
                  qPrintable(captions.join('|')));
-        QVERIFY(captions.at(1).endsWith(QStringLiteral("  (Total= ")
-                                        + kq::platform::formatCurrency(5) + QStringLiteral(")")));
+        QVERIFY(captions.at(1).endsWith(QStringLiteral("  (Total= ") + kq::core::formatCurrency(5)
+                                        + QStringLiteral(")")));
         // A group row chosen shows nothing and deletes nothing.
         const QString shown = ctl<QLabel>("CD_DEVOLVIDO")->text();
         g->setCurrentRow(0);
@@ -699,7 +699,7 @@ private slots:
         QCOMPARE(h->recordCount(), 2);
         int groups = 0;
         for (int r = 0; r < h->rowCount(); ++r)
-            groups += h->rowType(r) == kq::platform::RowType::GroupHeader;
+            groups += h->rowType(r) == kq::platform::grid::RowType::GroupHeader;
         QCOMPARE(groups, 1);
     }
 

@@ -9,6 +9,7 @@
 #include <QTest>
 
 using namespace kq::collection;
+using namespace kq::collection::rules;
 
 namespace {
 QVector<DebtCheque> daysAgo(const QList<int> &days, const QDate &today)

@@ -24,8 +24,8 @@
 
 using kq::platform::Answer;
 using kq::platform::DBCombo;
-using kq::platform::GridEX;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
 
 class tst_fvantesca : public QObject
 {
@@ -143,7 +143,7 @@ private slots:
     void debtorTotals()
     {
         chooseDebtor(QStringLiteral("00001"));
-        QCOMPARE(label("totaldivida"), kq::platform::formatFixed2(1000));
+        QCOMPARE(label("totaldivida"), kq::core::formatFixed2(1000));
         // (10 + 11 + 30 + 20) / 4 = 17.75
         QCOMPARE(label("mediaatraso"), QStringLiteral("17"));
         GridEX *c = grid("GridEX3");
@@ -154,11 +154,11 @@ private slots:
         QCOMPARE(ctl<QLineEdit>("parcelas")->text(), QStringLiteral("0"));
 
         chooseDebtor(QStringLiteral("00002"));
-        QCOMPARE(label("totaldivida"), kq::platform::formatFixed2(250));
+        QCOMPARE(label("totaldivida"), kq::core::formatFixed2(250));
         QCOMPARE(label("mediaatraso"), QStringLiteral("-5"));
         // No cheques: total 0 and no average, not the last debtor's.
         chooseDebtor(QStringLiteral("00003"));
-        QCOMPARE(label("totaldivida"), kq::platform::formatFixed2(0));
+        QCOMPARE(label("totaldivida"), kq::core::formatFixed2(0));
         QCOMPARE(label("mediaatraso"), QString());
     }
 
@@ -194,7 +194,7 @@ private slots:
         auto situations = [c] {
             QStringList s;
             for (int r = 0; r < c->rowCount(); ++r)
-                if (c->rowType(r) == kq::platform::RowType::Record)
+                if (c->rowType(r) == kq::platform::grid::RowType::Record)
                     s << c->valueAt(r, 4).toString();
             s.sort();
             return s;
@@ -210,11 +210,11 @@ private slots:
         kq::data::exec(db(), QStringLiteral("DELETE FROM DEVOLVIDOS WHERE "
                                             "CD_DEVOLVIDO='0000000002'"));
         addCheque("0000000006", "00001", "001", "001", 2, 50.0);
-        QCOMPARE(label("totaldivida"), kq::platform::formatFixed2(1000));
+        QCOMPARE(label("totaldivida"), kq::core::formatFixed2(1000));
         m_screen->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_screen));
         QCOMPARE(situations(), (QStringList{"EM ACORDO", "EM ACORDO", "EM COBRANÇA"}));
-        QCOMPARE(label("totaldivida"), kq::platform::formatFixed2(650));
+        QCOMPARE(label("totaldivida"), kq::core::formatFixed2(650));
         // (10 + 30 + 20 + 2) / 4 = 15.5
         QCOMPARE(label("mediaatraso"), QStringLiteral("15"));
         QCOMPARE(m_screen->debtorShown(), QStringLiteral("00001"));
@@ -273,7 +273,7 @@ private slots:
     {
         kq::data::exec(db(), QStringLiteral("INSERT INTO usuarios (CD_usuario, usuario) "
                                             "VALUES ('003', 'Marta')"));
-        kq::shell::setUsuarioLogado(QStringLiteral("Marta"), QStringLiteral("003"));
+        kq::shell::services::setUsuarioLogado(QStringLiteral("Marta"), QStringLiteral("003"));
         ScreenRegistry::instance().unload(QStringLiteral("fvantesca"));
         open();
         auto *cobrador = ctl<DBCombo>("cobrador");
@@ -328,7 +328,7 @@ private slots:
         g->groupBy(3); // by city
         int groupRow = -1;
         for (int r = 0; r < g->rowCount() && groupRow < 0; ++r)
-            if (g->rowType(r) == kq::platform::RowType::GroupHeader)
+            if (g->rowType(r) == kq::platform::grid::RowType::GroupHeader)
                 groupRow = r;
         g->setCurrentRow(groupRow);
         QVERIFY(g->isGroupRow());
@@ -454,7 +454,7 @@ private slots:
         kq::data::exec(db(), QStringLiteral("UPDATE DEVOLVIDOS SET VL_CHEQUE=1000 "
                                             "WHERE CD_DEVOLVIDO='0000000001'"));
         chooseDebtor(QStringLiteral("00001"));
-        QCOMPARE(label("totaldivida"), kq::platform::formatFixed2(1000));
+        QCOMPARE(label("totaldivida"), kq::core::formatFixed2(1000));
         auto *juros = ctl<QLineEdit>("juros");
         auto *parcelas = ctl<QLineEdit>("parcelas");
         juros->setText(QStringLiteral("1"));
@@ -462,19 +462,19 @@ private slots:
         QCOMPARE(label("parcela"), QString());
         parcelas->setText(QStringLiteral("12"));
         leave(parcelas, juros);
-        QCOMPARE(label("parcela"), kq::platform::formatCurrency(88.85));
-        QCOMPARE(label("totalfinanciado"), kq::platform::formatCurrency(1066.20));
+        QCOMPARE(label("parcela"), kq::core::formatCurrency(88.85));
+        QCOMPARE(label("totalfinanciado"), kq::core::formatCurrency(1066.20));
         // Rate 0 changes nothing; a debtor change resets the boxes only.
         juros->setText(QStringLiteral("0"));
         leave(juros, parcelas);
-        QCOMPARE(label("parcela"), kq::platform::formatCurrency(88.85));
+        QCOMPARE(label("parcela"), kq::core::formatCurrency(88.85));
         chooseDebtor(QStringLiteral("00002"));
         QCOMPARE(juros->text(), QStringLiteral("0"));
         QCOMPARE(parcelas->text(), QStringLiteral("0"));
-        QCOMPARE(label("totalfinanciado"), kq::platform::formatCurrency(1066.20));
+        QCOMPARE(label("totalfinanciado"), kq::core::formatCurrency(1066.20));
         juros->setText(QStringLiteral("abc"));
         leave(juros, parcelas);
-        QCOMPARE(label("parcela"), kq::platform::formatCurrency(88.85));
+        QCOMPARE(label("parcela"), kq::core::formatCurrency(88.85));
     }
 
     void enterMovesOnFromTheHistoryBox()

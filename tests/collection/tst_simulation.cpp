@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace kq::collection;
+using namespace kq::collection::rules;
 
 class tst_simulation : public QObject
 {
@@ -37,9 +38,9 @@ private slots:
         QFETCH(double, financiado);
         const auto s = simulateInstalments(total, taxa, parcelas);
         QVERIFY(s);
-        QCOMPARE(kq::platform::formatCurrency(s->parcela), kq::platform::formatCurrency(parcela));
-        QCOMPARE(kq::platform::formatCurrency(s->totalFinanciado),
-                 kq::platform::formatCurrency(financiado));
+        QCOMPARE(kq::core::formatCurrency(s->parcela), kq::core::formatCurrency(parcela));
+        QCOMPARE(kq::core::formatCurrency(s->totalFinanciado),
+                 kq::core::formatCurrency(financiado));
     }
 
     void guard_data()
@@ -83,7 +84,7 @@ private slots:
         const auto s = simulateInstalments(QStringLiteral("1234,56"), QStringLiteral("2,5"),
                                            QStringLiteral("10"));
         QVERIFY(s);
-        QCOMPARE(kq::platform::formatCurrency(s->parcela), kq::platform::formatCurrency(141.06));
+        QCOMPARE(kq::core::formatCurrency(s->parcela), kq::core::formatCurrency(141.06));
     }
 };
 

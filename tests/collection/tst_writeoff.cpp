@@ -12,6 +12,7 @@
 
 using namespace kq::collection;
 using namespace kq::test;
+using namespace kq::collection::rules;
 using kq::data::exec;
 using kq::data::scalar;
 
@@ -79,7 +80,7 @@ void tst_writeoff::writeOffMonth()
 {
     QFETCH(QDate, day);
     QFETCH(QString, month);
-    QCOMPARE(kq::collection::writeOffMonth(day), month);
+    QCOMPARE(kq::collection::rules::writeOffMonth(day), month);
 }
 
 // Both days of the period count, and only those between them.

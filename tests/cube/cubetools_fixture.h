@@ -38,21 +38,21 @@ public:
         cube.setConnect(QStringLiteral("Access"));
         cube.setDatabaseName(path);
         cube.setRecordSource(QStringLiteral("SELECT * FROM cheques"));
-        cube.addField(QStringLiteral("ds_loja"), QStringLiteral("Cliente"), OrientRow);
-        cube.addField(QStringLiteral("ano"), QStringLiteral("Ano"), OrientColumn);
-        auto *valor
-            = cube.addField(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"), OrientData);
+        cube.addField(QStringLiteral("ds_loja"), QStringLiteral("Cliente"), cube::model::OrientRow);
+        cube.addField(QStringLiteral("ano"), QStringLiteral("Ano"), cube::model::OrientColumn);
+        auto *valor = cube.addField(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"),
+                                    cube::model::OrientData);
         valor->setName(QStringLiteral("sumVL_CHEQUE"));
         valor->setNumberFormat(QStringLiteral("0.00"));
         auto *atualizado = cube.addField(QStringLiteral("vl_atualizado"),
-                                         QStringLiteral("Atualizado"), OrientData);
+                                         QStringLiteral("Atualizado"), cube::model::OrientData);
         atualizado->setName(QStringLiteral("Atualizado"));
         atualizado->setNumberFormat(QStringLiteral("0.00"));
         ok = cube.rebuild();
     }
 
     QTemporaryDir m_dir;
-    kq::platform::DCube cube;
+    kq::cube::engine::DCube cube;
     bool ok = false;
 };
 

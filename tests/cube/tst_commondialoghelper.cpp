@@ -124,7 +124,7 @@ private slots:
         CommonDialogHelper other;
         other.VBChooseColor(colour);
         QCOMPARE(QColorDialog::customColor(3),
-                 kq::platform::cubeColor(CommonDialogHelper::sysColor(3)));
+                 kq::cube::model::cubeColor(CommonDialogHelper::sysColor(3)));
         QCOMPARE(helper.CustomColor(3), 0x0000FF);
     }
 

@@ -12,7 +12,7 @@
 #include <stdexcept>
 
 using kq::cube::ChartSource;
-using kq::platform::ChartData;
+using kq::platform::chart::ChartData;
 
 namespace {
 
@@ -193,7 +193,7 @@ private slots:
         QCOMPARE(d.value(1, 1).typeId(), QMetaType::Double);
         QCOMPARE(d.number(1, 1), 0.0);
         cube.overrides[{0, 1}] = QStringLiteral("abc");
-        QVERIFY_THROWS_EXCEPTION(kq::platform::RuntimeError, kq::cube::chartArray(cube));
+        QVERIFY_THROWS_EXCEPTION(kq::core::RuntimeError, kq::cube::chartArray(cube));
     }
 
     // An axis with no members (a cube with no cheques, or a filter that
@@ -227,7 +227,7 @@ private slots:
             QCOMPARE(label, (rows > 0 ? QStringLiteral("R%1") : QStringLiteral("C%1")).arg(k - 1));
         }
         // The chart draws an empty array in every type.
-        kq::platform::MSChart chart;
+        kq::platform::chart::MSChart chart;
         chart.resize(400, 300);
         chart.setChartData(d);
         for (int type : {0, 1, 2, 3, 4, 5, 6, 7, 14}) {
@@ -257,7 +257,7 @@ private slots:
         for (auto *f : {cube.fields()->item(QStringLiteral("ds_loja")),
                         cube.fields()->item(QStringLiteral("ano"))}) {
             if (f->caption() != kept)
-                f->setOrientation(kq::platform::OrientPage);
+                f->setOrientation(kq::cube::model::OrientPage);
         }
         for (auto *item : cube.rowFields()->count()
                               ? cube.rowFields()->item(0)->dataItems()->all()
@@ -289,7 +289,7 @@ private slots:
         const int before = form.MSChart->chartType();
         form.show();
         // Until an option is clicked the chart keeps the type it was designed with.
-        QCOMPARE(before, int(kq::platform::VtChChartType2dBar));
+        QCOMPARE(before, int(kq::platform::chart::VtChChartType2dBar));
         QCOMPARE(form.MSChart->chartType(), before);
         QTest::mouseClick(form.opcao3, Qt::LeftButton);
         QCOMPARE(form.MSChart->chartType(), 14);

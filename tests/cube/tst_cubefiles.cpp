@@ -13,7 +13,7 @@ using namespace kq::test;
 using namespace kq::test::cubescreen;
 using kq::cube::fcubovendas;
 using kq::cube::SaveForm;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
 using kq::platform::Icon;
 using kq::platform::ScreenRegistry;
 
@@ -239,7 +239,7 @@ void tst_cubefiles::openWithPassword()
     ctl<DCube>(m_cube, "DCube1")
         ->fields()
         ->item(QStringLiteral("ds_loja"))
-        ->setOrientation(kq::platform::OrientRow);
+        ->setOrientation(kq::cube::model::OrientRow);
     QVERIFY(ctl<DCube>(m_cube, "DCube1")->rebuild());
     QCOMPARE(ctl<DCube>(m_cube, "DCube1")->rowCount(), 3);
     m_fx->shell.dialogs.files.enqueue(path);
@@ -312,7 +312,7 @@ void tst_cubefiles::openingCancelledChangesNothing()
     ctl<DCube>(m_cube, "DCube1")
         ->fields()
         ->item(QStringLiteral("ds_loja"))
-        ->setOrientation(kq::platform::OrientRow);
+        ->setOrientation(kq::cube::model::OrientRow);
     QVERIFY(ctl<DCube>(m_cube, "DCube1")->rebuild());
     const QString before = m_cube->cubeFilePath();
     m_fx->shell.dialogs.files.enqueue(path);

@@ -6,8 +6,9 @@
 #include <QtTest>
 
 using namespace kq::cube;
+using namespace kq::cube::rules;
 
-Q_DECLARE_METATYPE(kq::cube::SortSettings)
+Q_DECLARE_METATYPE(kq::cube::rules::SortSettings)
 
 class tst_cubescreenrules : public QObject
 {

@@ -14,11 +14,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+using kq::core::RuntimeError;
 using kq::cube::DataMarkerCollection;
-using kq::cube::MarkerRange;
-using kq::platform::CubeCell;
-using kq::platform::DCube;
-using kq::platform::RuntimeError;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeCell;
+using kq::cube::rules::MarkerRange;
 
 namespace {
 
@@ -33,11 +33,11 @@ void useLocale(const QString &name)
 void addDataFields(DCube &cube)
 {
     auto *valor = cube.addField(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"),
-                                kq::platform::OrientData);
+                                kq::cube::model::OrientData);
     valor->setName(QStringLiteral("sumVL_CHEQUE"));
     valor->setNumberFormat(QStringLiteral("0.00"));
     auto *atualizado = cube.addField(QStringLiteral("vl_atualizado"), QStringLiteral("Atualizado"),
-                                     kq::platform::OrientData);
+                                     kq::cube::model::OrientData);
     atualizado->setName(QStringLiteral("Atualizado"));
     atualizado->setNumberFormat(QStringLiteral("0.00"));
 }

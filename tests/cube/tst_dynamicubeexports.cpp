@@ -13,9 +13,9 @@
 #include <QtTest>
 
 using kq::cube::DynamiCubeExports;
-using kq::platform::CubeField;
-using kq::platform::DCube;
-using kq::platform::MSChart;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeField;
+using kq::platform::chart::MSChart;
 using namespace kq::test::cubegrid;
 
 namespace {
@@ -44,19 +44,19 @@ void arrange(DCube &cube, const QString &layout)
         keepOnly(quarter, {"1", "2"});
     } else if (layout == QLatin1String("B")) {
         orders->setShown(false);
-        quarter->setOrientation(kq::platform::OrientPage);
-        year->setOrientation(kq::platform::OrientRow);
+        quarter->setOrientation(kq::cube::model::OrientPage);
+        year->setOrientation(kq::cube::model::OrientRow);
         keepOnly(cube.fields()->item(QStringLiteral("Country")), {"Brasil", "Portugal"});
     } else if (layout == QLatin1String("C")) {
         orders->setShown(false);
-        quarter->setOrientation(kq::platform::OrientPage);
+        quarter->setOrientation(kq::cube::model::OrientPage);
         year->setGroupFooter(false);
         keepOnly(year, {"2024"});
     } else if (layout == QLatin1String("D")) {
-        quarter->setOrientation(kq::platform::OrientPage);
+        quarter->setOrientation(kq::cube::model::OrientPage);
     } else if (layout == QLatin1String("E")) {
-        quarter->setOrientation(kq::platform::OrientPage);
-        year->setOrientation(kq::platform::OrientPage);
+        quarter->setOrientation(kq::cube::model::OrientPage);
+        year->setOrientation(kq::cube::model::OrientPage);
     }
 }
 
@@ -161,7 +161,7 @@ void tst_dynamicubeexports::clipboardWritesNoThousandsSeparator()
     DCube cube;
     kq::cube::DynamiCubeNorthwind().GetNorthwindProductSalesCube(&cube);
     for (const char *name : {"ProdName", "OrderYear", "OrderQuarter", "OrderMonth"})
-        cube.fields()->item(QString::fromLatin1(name))->setOrientation(kq::platform::OrientPage);
+        cube.fields()->item(QString::fromLatin1(name))->setOrientation(kq::cube::model::OrientPage);
     cube.fields()->item(QStringLiteral("cntProductID"))->setShown(false);
     cube.fields()->item(QStringLiteral("calcField"))->setShown(false);
     DynamiCubeExports exports;
@@ -175,7 +175,7 @@ void tst_dynamicubeexports::clipboardBeforeInitRaises()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("kept"));
     DynamiCubeExports exports;
-    QVERIFY_THROWS_EXCEPTION(kq::platform::RuntimeError, exports.ExportToClipboard());
+    QVERIFY_THROWS_EXCEPTION(kq::core::RuntimeError, exports.ExportToClipboard());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("kept"));
     QVERIFY(!QGuiApplication::overrideCursor());
 }
@@ -295,9 +295,9 @@ void tst_dynamicubeexports::emptyAxis()
     buildOrdersCube(cube, nwind);
     arrange(cube, QStringLiteral("E"));
     CubeField *field = cube.fields()->item(emptied);
-    if (field->orientation() == kq::platform::OrientPage) {
-        field->setOrientation(kq::platform::OrientColumn);
-        cube.fields()->item(QStringLiteral("Country"))->setOrientation(kq::platform::OrientPage);
+    if (field->orientation() == kq::cube::model::OrientPage) {
+        field->setOrientation(kq::cube::model::OrientColumn);
+        cube.fields()->item(QStringLiteral("Country"))->setOrientation(kq::cube::model::OrientPage);
     }
     keepOnly(field, {});
     QCOMPARE(cube.rowCount(), rows);

@@ -13,9 +13,9 @@
 #include <memory>
 
 using kq::cube::DynamiCubeHelperMethods;
-using kq::platform::CubeField;
-using kq::platform::CubeHitRecord;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeField;
+using kq::cube::model::CubeHitRecord;
 using namespace kq::test::cubegrid;
 
 namespace {
@@ -149,14 +149,14 @@ void tst_dynamicubehelpermethods::headingInformation()
     QFETCH(QString, text);
     OrdersFixture f;
     if (layout.contains(QLatin1String("rows2"))) {
-        f.field("Year")->setOrientation(kq::platform::OrientRow);
-        f.field("Quarter")->setOrientation(kq::platform::OrientPage);
+        f.field("Year")->setOrientation(kq::cube::model::OrientRow);
+        f.field("Quarter")->setOrientation(kq::cube::model::OrientPage);
     }
     if (layout.contains(QLatin1String("single")))
         f.field("cntOrders")->setShown(false);
     if (layout.contains(QLatin1String("nocolumns"))) {
-        f.field("Year")->setOrientation(kq::platform::OrientPage);
-        f.field("Quarter")->setOrientation(kq::platform::OrientPage);
+        f.field("Year")->setOrientation(kq::cube::model::OrientPage);
+        f.field("Quarter")->setOrientation(kq::cube::model::OrientPage);
     }
     const int r = findRow(f.cube, rowPath);
     const int c = findColumn(f.cube, columnPath, QStringLiteral("Freight"));
@@ -267,7 +267,7 @@ void tst_dynamicubehelpermethods::dataItemFromWidgetHit()
     };
     const int column = findColumn(f.cube, {"2023", "2"}, QStringLiteral("Orders"));
     const CubeHitRecord quarter = hitAt(f.cube.view()->columnHeadingRect(column, 2));
-    QCOMPARE(quarter.area, int(kq::platform::HitColumnHeadings));
+    QCOMPARE(quarter.area, int(kq::cube::model::HitColumnHeadings));
     QCOMPARE(quarter.column, column);
     const auto *item = f.helper.GetDataItemFromHitRecord(quarter);
     QVERIFY(item);
@@ -349,8 +349,8 @@ void tst_dynamicubehelpermethods::findWithoutMatchChangesNothing()
     f.field("Country")->dataItems()->item(QStringLiteral("Chile"))->setIncluded(false);
     QCOMPARE(f.helper.Find(f.field("Country"), QStringLiteral("zz"), true), 0);
     QCOMPARE(f.included("Country"), QStringList({"Brasil", "Portugal"}));
-    QCOMPARE(f.field("Year")->orientation(), int(kq::platform::OrientColumn));
-    QCOMPARE(f.field("Country")->orientation(), int(kq::platform::OrientRow));
+    QCOMPARE(f.field("Year")->orientation(), int(kq::cube::model::OrientColumn));
+    QCOMPARE(f.field("Country")->orientation(), int(kq::cube::model::OrientRow));
 }
 
 void tst_dynamicubehelpermethods::findClearsThenKeepsMatches()
@@ -361,7 +361,7 @@ void tst_dynamicubehelpermethods::findClearsThenKeepsMatches()
     QCOMPARE(f.helper.Find(f.field("Country"), QStringLiteral("I")), 2);
     QCOMPARE(f.included("Country"), QStringList({"Brasil", "Chile"}));
     QCOMPARE(cellAt(f.cube, {"Total"}, {"Total"}, QStringLiteral("Freight")), 357.0);
-    QCOMPARE(f.field("Year")->orientation(), int(kq::platform::OrientColumn));
+    QCOMPARE(f.field("Year")->orientation(), int(kq::cube::model::OrientColumn));
     // Captions are searched, not names.
     f.field("Quarter")->dataItems()->item(3)->setCaption(QStringLiteral("Last"));
     QCOMPARE(f.helper.Find(f.field("Quarter"), QStringLiteral("las")), 1);
@@ -372,30 +372,30 @@ void tst_dynamicubehelpermethods::findShowsResultsOnRows()
 {
     OrdersFixture f;
     auto *extra = f.cube.addField(QStringLiteral("OrderDate"), QStringLiteral("Date"),
-                                  kq::platform::OrientPage);
+                                  kq::cube::model::OrientPage);
     extra->setName(QStringLiteral("Date"));
     QCOMPARE(f.helper.Find(f.field("Year"), QStringLiteral("2024"), true), 1);
-    QCOMPARE(f.field("Year")->orientation(), int(kq::platform::OrientRow));
-    QCOMPARE(f.field("Quarter")->orientation(), int(kq::platform::OrientPage));
-    QCOMPARE(f.field("Country")->orientation(), int(kq::platform::OrientPage));
-    QCOMPARE(extra->orientation(), int(kq::platform::OrientPage));
-    QCOMPARE(f.field("sumFreight")->orientation(), int(kq::platform::OrientData));
-    QCOMPARE(f.field("cntOrders")->orientation(), int(kq::platform::OrientData));
+    QCOMPARE(f.field("Year")->orientation(), int(kq::cube::model::OrientRow));
+    QCOMPARE(f.field("Quarter")->orientation(), int(kq::cube::model::OrientPage));
+    QCOMPARE(f.field("Country")->orientation(), int(kq::cube::model::OrientPage));
+    QCOMPARE(extra->orientation(), int(kq::cube::model::OrientPage));
+    QCOMPARE(f.field("sumFreight")->orientation(), int(kq::cube::model::OrientData));
+    QCOMPARE(f.field("cntOrders")->orientation(), int(kq::cube::model::OrientData));
     QCOMPARE(cellAt(f.cube, {"2024"}, {}, QStringLiteral("Freight")), 250.75);
 }
 
 void tst_dynamicubehelpermethods::rowAreaWidthRoundsHalfToEven()
 {
     OrdersFixture f;
-    f.field("Year")->setOrientation(kq::platform::OrientRow);
+    f.field("Year")->setOrientation(kq::cube::model::OrientRow);
     f.field("Country")->setWidth(100.5f);
     f.field("Year")->setWidth(50.5f);
     // 100.5 -> 100, then 150.5 -> 150 (half to even after each addition).
     QCOMPARE(f.helper.GetRowAreaWidth(), 150);
     f.field("Country")->setExpanded(false);
     QCOMPARE(f.helper.GetRowAreaWidth(), 100);
-    f.field("Country")->setOrientation(kq::platform::OrientPage);
-    f.field("Year")->setOrientation(kq::platform::OrientPage);
+    f.field("Country")->setOrientation(kq::cube::model::OrientPage);
+    f.field("Year")->setOrientation(kq::cube::model::OrientPage);
     QCOMPARE(f.helper.GetRowAreaWidth(), 0);
 }
 
@@ -438,11 +438,11 @@ void tst_dynamicubehelpermethods::drill()
     OrdersFixture f;
     const bool rows2 = setup.contains(QLatin1String("rows2"));
     if (rows2) {
-        f.field("Year")->setOrientation(kq::platform::OrientRow);
-        f.field("Quarter")->setOrientation(kq::platform::OrientPage);
+        f.field("Year")->setOrientation(kq::cube::model::OrientRow);
+        f.field("Quarter")->setOrientation(kq::cube::model::OrientPage);
     }
     if (setup.contains(QLatin1String("onecolumn")))
-        f.field("Quarter")->setOrientation(kq::platform::OrientPage);
+        f.field("Quarter")->setOrientation(kq::cube::model::OrientPage);
     if (setup.contains(QLatin1String("single")))
         f.field("cntOrders")->setShown(false);
     const bool rowAxis = axis != 2;

@@ -12,8 +12,8 @@
 #include <QtTest>
 
 using kq::cube::DynamiCubeInteraction;
-using kq::platform::CubeField;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeField;
 using namespace kq::test::cubegrid;
 
 namespace {
@@ -30,7 +30,7 @@ struct InteractionFixture
     InteractionFixture()
     {
         buildOrdersCube(cube, nwind);
-        cube.fields()->item(QStringLiteral("Quarter"))->setOrientation(kq::platform::OrientPage);
+        cube.fields()->item(QStringLiteral("Quarter"))->setOrientation(kq::cube::model::OrientPage);
         interaction.Init(&cube);
         QObject::connect(&cube, &DCube::formatCell, [this] { ++formatted; });
         cube.resize(1200, 600);
@@ -122,9 +122,9 @@ void tst_dynamicubeinteraction::doubleClickWithoutActionDoesNothing()
 void tst_dynamicubeinteraction::doubleClickTogglesTheHeading()
 {
     InteractionFixture f;
-    f.field("Country")->setOrientation(kq::platform::OrientColumn);
-    f.field("Year")->setOrientation(kq::platform::OrientRow);
-    f.field("Quarter")->setOrientation(kq::platform::OrientRow);
+    f.field("Country")->setOrientation(kq::cube::model::OrientColumn);
+    f.field("Year")->setOrientation(kq::cube::model::OrientRow);
+    f.field("Quarter")->setOrientation(kq::cube::model::OrientRow);
     f.field("cntOrders")->setShown(false);
     // Rows: year, then quarter; columns: country.
     f.interaction.setDoubleClickAction(1);

@@ -9,7 +9,7 @@
 #include <QtTest>
 
 using kq::cube::DynamiCubeNorthwind;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
 using namespace kq::test::cubegrid;
 
 class tst_dynamicubenorthwind : public QObject
@@ -71,11 +71,11 @@ void tst_dynamicubenorthwind::pathFallsBackWhenNoFileExists()
     if (QFile::exists(QStringLiteral("/nwind.mdb")))
         QSKIP("a nwind.mdb lies in the root folder of this machine");
     QTemporaryDir dir;
-    const QString previous = kq::platform::programFolder();
-    kq::platform::setProgramFolder(dir.path() + QStringLiteral("/bin"));
+    const QString previous = kq::core::programFolder();
+    kq::core::setProgramFolder(dir.path() + QStringLiteral("/bin"));
     // No file anywhere: the last candidate is given without a check.
     QCOMPARE(DynamiCubeNorthwind().GetNorthwindPath(), QStringLiteral("/nwind.mdb"));
-    kq::platform::setProgramFolder(previous);
+    kq::core::setProgramFolder(previous);
 }
 
 void tst_dynamicubenorthwind::formatCubeAppliesTheFixedLook()

@@ -20,7 +20,7 @@
 using namespace kq::test;
 using namespace kq::test::cubescreen;
 using kq::cube::fcubovendas;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
 using kq::platform::ScreenRegistry;
 
 class tst_fcubovendas : public QObject
@@ -133,10 +133,10 @@ void tst_fcubovendas::definition()
     DCube *cube = ctl<DCube>(f, "DCube1");
     QStringList captions;
     int pages = 0;
-    for (kq::platform::CubeField *field : cube->fields()->all()) {
+    for (kq::cube::model::CubeField *field : cube->fields()->all()) {
         captions << field->caption();
         QCOMPARE(field->totalCaption(), QStringLiteral("Total"));
-        pages += field->orientation() == kq::platform::OrientPage;
+        pages += field->orientation() == kq::cube::model::OrientPage;
     }
     QCOMPARE(captions,
              QStringList({"Inadimplemte", "Estado", "Cidade", "Vencimento", "Mês Vencimento",
@@ -160,10 +160,10 @@ void tst_fcubovendas::pivotAndTotals()
 {
     fcubovendas *f = m_fx->open();
     DCube *cube = ctl<DCube>(f, "DCube1");
-    cube->fields()->item(QStringLiteral("ds_loja"))->setOrientation(kq::platform::OrientRow);
+    cube->fields()->item(QStringLiteral("ds_loja"))->setOrientation(kq::cube::model::OrientRow);
     cube->fields()
         ->item(QStringLiteral("datepart(\"yyyy\",DEVOLVIDOS.DT_DEPOSITO)"))
-        ->setOrientation(kq::platform::OrientColumn);
+        ->setOrientation(kq::cube::model::OrientColumn);
     QVERIFY(cube->rebuild());
     // LOJA NORTE, LOJA SUL, Total by 2025, 2026, Total, each with two data fields.
     QCOMPARE(cube->rowCount(), 3);
@@ -173,13 +173,13 @@ void tst_fcubovendas::pivotAndTotals()
     QCOMPARE(cube->cellValue(2, 4).toDouble(), 1000.0);
 
     ctl<QAction>(f, "retirar")->trigger();
-    for (kq::platform::CubeField *field : cube->fields()->all())
+    for (kq::cube::model::CubeField *field : cube->fields()->all())
         QVERIFY2(!field->groupFooter(), qPrintable(field->caption()));
     QCOMPARE(cube->rowCount(), 2);
     QCOMPARE(cube->columnCount(), 4);
 
     ctl<QAction>(f, "Inserir")->trigger();
-    for (kq::platform::CubeField *field : cube->fields()->all())
+    for (kq::cube::model::CubeField *field : cube->fields()->all())
         QVERIFY(field->groupFooter());
     QCOMPARE(cube->rowCount(), 3);
     QCOMPARE(cube->columnCount(), 6);
@@ -255,7 +255,7 @@ void tst_fcubovendas::markersColourCells()
 {
     fcubovendas *f = m_fx->open();
     f->dataMarkers().Add(255, 65535, 900, 1000, QStringLiteral("sumVL_CHEQUE"));
-    const kq::platform::CubeCell valor = ctl<DCube>(f, "DCube1")->model()->formatCell(0, 0);
+    const kq::cube::model::CubeCell valor = ctl<DCube>(f, "DCube1")->model()->formatCell(0, 0);
     QCOMPARE(valor.backColor, 65535);
     QCOMPARE(valor.foreColor, 255);
     // "Atualizado" (1100) has no marker.
@@ -328,11 +328,11 @@ void tst_fcubovendas::screenshot()
 {
     fcubovendas *f = m_fx->open();
     DCube *cube = ctl<DCube>(f, "DCube1");
-    cube->fields()->item(QStringLiteral("ds_loja"))->setOrientation(kq::platform::OrientRow);
-    cube->fields()->item(QStringLiteral("DS_SITUACAO"))->setOrientation(kq::platform::OrientRow);
+    cube->fields()->item(QStringLiteral("ds_loja"))->setOrientation(kq::cube::model::OrientRow);
+    cube->fields()->item(QStringLiteral("DS_SITUACAO"))->setOrientation(kq::cube::model::OrientRow);
     cube->fields()
         ->item(QStringLiteral("datepart(\"yyyy\",DEVOLVIDOS.DT_DEPOSITO)"))
-        ->setOrientation(kq::platform::OrientColumn);
+        ->setOrientation(kq::cube::model::OrientColumn);
     QVERIFY(cube->rebuild());
     f->resize(1000, 620);
     QCoreApplication::processEvents();

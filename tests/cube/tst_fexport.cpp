@@ -15,7 +15,7 @@ using namespace kq::test;
 using namespace kq::test::cubescreen;
 using kq::cube::fcubovendas;
 using kq::cube::fexport;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
 using kq::platform::ScreenRegistry;
 
 class tst_fexport : public QObject
@@ -108,7 +108,7 @@ void tst_fexport::htmlReplacedEachTime()
     ctl<DCube>(m_cube, "DCube1")
         ->fields()
         ->item(QStringLiteral("ds_loja"))
-        ->setOrientation(kq::platform::OrientRow);
+        ->setOrientation(kq::cube::model::OrientRow);
     QVERIFY(ctl<DCube>(m_cube, "DCube1")->rebuild());
     fexport *e = openExport();
     e->ckbExportFormattedNumbers->setChecked(false);

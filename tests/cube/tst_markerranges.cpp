@@ -7,7 +7,7 @@
 #include <QLocale>
 #include <QtTest>
 
-using kq::cube::MarkerRange;
+using kq::cube::rules::MarkerRange;
 
 namespace {
 
@@ -47,7 +47,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(double, value);
         useLocale(QStringLiteral("pt_BR")); // the reading ignores the locale
-        QCOMPARE(kq::cube::leadingNumber(text), value);
+        QCOMPARE(kq::cube::rules::leadingNumber(text), value);
     }
 
     void newMarkerAnswers_data()
@@ -103,7 +103,7 @@ private slots:
         QFETCH(double, high);
         QFETCH(QString, bad);
         useLocale(locale);
-        const MarkerRange r = kq::cube::parseMarkerRange(answer);
+        const MarkerRange r = kq::cube::rules::parseMarkerRange(answer);
         QCOMPARE(int(r.status), status);
         if (status == MarkerRange::Ok) {
             QCOMPARE(r.low, low);
@@ -132,10 +132,10 @@ private slots:
         QFETCH(double, value);
         QFETCH(double, low);
         QFETCH(double, high);
-        kq::cube::dataMarker m;
+        kq::cube::rules::dataMarker m;
         m.LowValue = 1000;
         m.HighValue = 5000;
-        kq::cube::applyLimit(m, index, value);
+        kq::cube::rules::applyLimit(m, index, value);
         QCOMPARE(m.LowValue, low);
         QCOMPARE(m.HighValue, high);
     }
@@ -172,7 +172,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(double, value);
         useLocale(locale);
-        const auto v = kq::cube::localeNumber(text);
+        const auto v = kq::cube::rules::localeNumber(text);
         QCOMPARE(v.has_value(), ok);
         if (ok)
             QCOMPARE(*v, value);
@@ -183,15 +183,16 @@ private slots:
     void texts()
     {
         useLocale(QStringLiteral("pt_BR"));
-        QCOMPARE(kq::cube::localeText(4.9), QStringLiteral("4,9"));
-        QCOMPARE(kq::cube::localeText(-2), QStringLiteral("-2"));
-        QCOMPARE(kq::cube::localeNumber(kq::cube::localeText(1500.25)), 1500.25);
-        QCOMPARE(kq::cube::rangeText(-2, 4.9, QStringLiteral("0.00")),
+        QCOMPARE(kq::cube::rules::localeText(4.9), QStringLiteral("4,9"));
+        QCOMPARE(kq::cube::rules::localeText(-2), QStringLiteral("-2"));
+        QCOMPARE(kq::cube::rules::localeNumber(kq::cube::rules::localeText(1500.25)), 1500.25);
+        QCOMPARE(kq::cube::rules::rangeText(-2, 4.9, QStringLiteral("0.00")),
                  QStringLiteral("-2,00 - 4,90"));
-        QCOMPARE(kq::cube::rangeText(1000, 5000.5, QString()), QStringLiteral("1000 - 5000,5"));
+        QCOMPARE(kq::cube::rules::rangeText(1000, 5000.5, QString()),
+                 QStringLiteral("1000 - 5000,5"));
         useLocale(QStringLiteral("C"));
-        QCOMPARE(kq::cube::localeText(4.9), QStringLiteral("4.9"));
-        QCOMPARE(kq::cube::rangeText(1000, 5000, QStringLiteral("0.00")),
+        QCOMPARE(kq::cube::rules::localeText(4.9), QStringLiteral("4.9"));
+        QCOMPARE(kq::cube::rules::rangeText(1000, 5000, QStringLiteral("0.00")),
                  QStringLiteral("1000.00 - 5000.00"));
     }
 };

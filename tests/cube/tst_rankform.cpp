@@ -14,8 +14,8 @@ using namespace kq::test;
 using namespace kq::test::cubescreen;
 using kq::cube::fcubovendas;
 using kq::cube::RankForm;
-using kq::platform::CubeField;
-using kq::platform::DCube;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeField;
 using kq::platform::ScreenRegistry;
 
 class tst_rankform : public QObject
@@ -50,7 +50,7 @@ void tst_rankform::init()
 {
     m_fx = new CubeFixture;
     m_cube = m_fx->open();
-    store()->setOrientation(kq::platform::OrientRow);
+    store()->setOrientation(kq::cube::model::OrientRow);
     QVERIFY(ctl<DCube>(m_cube, "DCube1")->rebuild());
 }
 
@@ -172,9 +172,9 @@ void tst_rankform::rankByValue()
 void tst_rankform::selectedFieldByCaption()
 {
     RankForm *f = openRank();
-    kq::platform::DCube other;
-    CubeField *foreign
-        = other.addField(QStringLiteral("x"), QStringLiteral("cLIENTE"), kq::platform::OrientRow);
+    kq::cube::engine::DCube other;
+    CubeField *foreign = other.addField(QStringLiteral("x"), QStringLiteral("cLIENTE"),
+                                        kq::cube::model::OrientRow);
     f->setSelectedField(foreign);
     QCOMPARE(f->selectedField(), store());
     QCOMPARE(f->lstAxisFields->currentItem()->text(), QStringLiteral("Cliente"));

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <optional>
 
-using namespace kq::platform;
+using namespace kq::cube::model;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <cmath>
 
-using namespace kq::platform;
+using namespace kq::cube::model;
 
 class tst_cubecalc : public QObject
 {

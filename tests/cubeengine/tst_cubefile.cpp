@@ -8,7 +8,7 @@
 #include <QtTest>
 #include <sodium.h>
 
-using namespace kq::platform;
+using namespace kq::cube::model;
 
 class tst_cubefile : public QObject
 {

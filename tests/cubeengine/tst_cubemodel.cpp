@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-using namespace kq::platform;
+using namespace kq::cube::model;
 
 class tst_cubemodel : public QObject
 {

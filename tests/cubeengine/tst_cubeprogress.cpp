@@ -15,6 +15,8 @@
 #include <QtTest>
 
 using namespace kq::platform;
+using namespace kq::cube::engine;
+using namespace kq::cube::model;
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-using namespace kq::platform;
+using namespace kq::cube::model;
 
 namespace {
 

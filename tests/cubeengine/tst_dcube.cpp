@@ -10,7 +10,8 @@
 #include <QPushButton>
 #include <QtTest>
 
-using namespace kq::platform;
+using namespace kq::cube::engine;
+using namespace kq::cube::model;
 
 class tst_dcube : public QObject
 {

@@ -15,7 +15,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using kq::import::ReaderLimits;
+using kq::import::jet::ReaderLimits;
 
 namespace {
 
@@ -38,7 +38,7 @@ QString corpusFolder()
 QString readAll(const QString &path)
 {
     try {
-        const auto db = kq::import::openBoundedJetDatabase(path, testLimits());
+        const auto db = kq::import::jet::openBoundedJetDatabase(path, testLimits());
         for (const QString &name : db->tableNames()) {
             std::unique_ptr<kq::import::SourceTable> table;
             try {
@@ -66,7 +66,7 @@ public:
     static void initMain() { kq::test::serveAsReader(); }
 
 private slots:
-    void cleanup() { kq::import::setReaderNoteReceiver(nullptr); }
+    void cleanup() { kq::import::jet::setReaderNoteReceiver(nullptr); }
 
     void damagedFilesStopAtTheLimit_data()
     {
@@ -84,7 +84,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("devolvidos.mdb"));
         QVERIFY(QFile::copy(file, path));
         QStringList notes;
-        kq::import::setReaderNoteReceiver([&notes](const QString &n) { notes << n; });
+        kq::import::jet::setReaderNoteReceiver([&notes](const QString &n) { notes << n; });
         QElapsedTimer clock;
         clock.start();
         const QString message = readAll(path);

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using namespace kq::platform;
+using namespace kq::cube::model;
 
 class tst_fuzzcubefile : public QObject
 {

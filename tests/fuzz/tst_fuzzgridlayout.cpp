@@ -10,8 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using kq::platform::GridError;
-using kq::platform::GridEX;
+using kq::platform::grid::GridError;
+using kq::platform::grid::GridEX;
 
 class tst_fuzzgridlayout : public QObject
 {
@@ -43,10 +43,10 @@ void tst_fuzzgridlayout::initTestCase()
     m_grid->addColumn(QStringLiteral("nm_emitente"), QStringLiteral("Emitente"), 150);
     m_grid->addColumn(QStringLiteral("cd_devolvido"), QStringLiteral("Chave")).setVisible(false);
     m_grid->addColumn(QStringLiteral("ds_loja"), QStringLiteral("Loja"), 120);
-    kq::platform::GridColumn &valor
+    kq::platform::grid::GridColumn &valor
         = m_grid->addColumn(QStringLiteral("vl_cheque"), QStringLiteral("Valor"));
     valor.setFormat(QStringLiteral("Currency"));
-    valor.setAggregate(kq::platform::Aggregate::Sum);
+    valor.setAggregate(kq::platform::grid::Aggregate::Sum);
     m_grid->addColumn(QStringLiteral("dt_deposito"), QStringLiteral("Depósito"), 90)
         .setFormat(QStringLiteral("dd/mm/yyyy"));
     m_grid->addColumn(QStringLiteral("cd_situacao"), QStringLiteral("Situação"), 80);
@@ -74,7 +74,7 @@ QByteArray tst_fuzzgridlayout::state() const
     for (int c : m_grid->groupColumns())
         out += ' ' + QByteArray::number(c);
     for (int c = 1; c <= m_grid->columnCount(); ++c) {
-        const kq::platform::GridColumn &col = m_grid->column(c);
+        const kq::platform::grid::GridColumn &col = m_grid->column(c);
         out += QStringLiteral("\n%1 %2 %3 %4 ")
                    .arg(col.position())
                    .arg(col.isVisible())

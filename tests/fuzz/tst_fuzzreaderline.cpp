@@ -19,7 +19,7 @@
 #include <QLineEdit>
 #include <QtTest>
 
-using kq::collection::ReaderLine;
+using kq::collection::rules::ReaderLine;
 
 class tst_fuzzreaderline : public QObject
 {
@@ -35,7 +35,7 @@ private:
     }
     qint64 errorLogSize() const
     {
-        return QFileInfo(kq::platform::programFile(kq::shell::errorLogFileName())).size();
+        return QFileInfo(kq::core::programFile(kq::shell::rules::errorLogFileName())).size();
     }
     QString check(const QByteArray &input);
 
@@ -90,7 +90,7 @@ QString tst_fuzzreaderline::check(const QByteArray &input)
     };
     const QStringList shownBefore = shown();
     box("ds_leitora")->setText(QString::fromUtf8(input));
-    const ReaderLine cut = kq::collection::cutReaderLine(box("ds_leitora")->text());
+    const ReaderLine cut = kq::collection::rules::cutReaderLine(box("ds_leitora")->text());
     // A blank line is no reading: the boxes keep what they held.
     const QStringList wanted = box("ds_leitora")->text().trimmed().isEmpty()
                                    ? shownBefore
@@ -124,7 +124,7 @@ QString tst_fuzzreaderline::check(const QByteArray &input)
     const QStringList saved = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                                q.value(3).toString(), q.value(4).toString()};
     const QStringList expected = {parts[0], parts[1], parts[2], parts[3],
-                                  kq::collection::accountKey(parts[0], parts[1], parts[2])};
+                                  kq::collection::rules::accountKey(parts[0], parts[1], parts[2])};
     if (saved != expected)
         return QStringLiteral("saved %1, shown %2").arg(saved.join(u'|'), expected.join(u'|'));
     return QString();

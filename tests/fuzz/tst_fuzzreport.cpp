@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using kq::platform::ReportDefinition;
+using kq::platform::report::ReportDefinition;
 
 class tst_fuzzreport : public QObject
 {
@@ -57,8 +57,9 @@ QString tst_fuzzreport::check(const QByteArray &input)
         return QStringLiteral("its own text reads back different");
     try {
         QString error;
-        const std::unique_ptr<kq::platform::ReportDocument> doc
-            = kq::platform::ReportDocument::open(*def, m_data.devolvidos(), QString(), &error);
+        const std::unique_ptr<kq::platform::report::ReportDocument> doc
+            = kq::platform::report::ReportDocument::open(*def, m_data.devolvidos(), QString(),
+                                                         &error);
         if (!doc)
             return error.isEmpty() ? QStringLiteral("run refused without a reason") : QString();
         doc->readAll();
@@ -68,7 +69,7 @@ QString tst_fuzzreport::check(const QByteArray &input)
             QPrinter printer(QPrinter::HighResolution);
             printer.setOutputFormat(QPrinter::PdfFormat);
             printer.setOutputFileName(m_out.filePath(QStringLiteral("relatorio.pdf")));
-            if (kq::platform::renderReport(&printer, *doc) < 1)
+            if (kq::platform::report::renderReport(&printer, *doc) < 1)
                 return QStringLiteral("a report that runs printed no page");
         }
     } catch (const std::exception &e) {

@@ -28,10 +28,10 @@ QString tst_fuzzsysini::check(const QByteArray &input)
     if (!kq::fuzz::writeFile(path, input))
         return QStringLiteral("could not write the input");
     try {
-        const QString folder = kq::shell::readDataFolder(path);
+        const QString folder = kq::shell::services::readDataFolder(path);
         if (!QFileInfo(folder).isDir())
             return QStringLiteral("taken, but not a folder: ") + folder;
-    } catch (const kq::shell::StartupError &e) {
+    } catch (const kq::shell::services::StartupError &e) {
         if (!e.message().contains(QLatin1String("sys.ini")))
             return QStringLiteral("the message does not name the file: ") + e.message();
     } catch (const std::exception &e) {

@@ -24,6 +24,8 @@
 #include <sqlite3.h>
 
 using namespace kq::platform;
+using namespace kq::core;
+using namespace kq::platform::grid;
 
 namespace {
 

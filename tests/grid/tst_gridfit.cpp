@@ -6,7 +6,7 @@
 
 #include <QtTest>
 
-using kq::platform::ColumnNeed;
+using kq::platform::grid::ColumnNeed;
 
 Q_DECLARE_METATYPE(QVector<ColumnNeed>)
 
@@ -54,7 +54,7 @@ private slots:
         QFETCH(double, page);
         QFETCH(bool, fits);
         QFETCH(bool, oneLine);
-        const QVector<double> w = kq::platform::fitColumnWidths(columns, page);
+        const QVector<double> w = kq::platform::grid::fitColumnWidths(columns, page);
         QCOMPARE(!w.isEmpty(), fits);
         if (!fits)
             return;
@@ -76,7 +76,7 @@ private slots:
         const QVector<ColumnNeed> columns{need(1, 20, 20, true), need(1, 30, 30), need(1, 30, 30),
                                           need(1, 10, 10, true), need(1, 40, 40), need(1, 500, 500),
                                           need(1, 20, 20)};
-        const auto bands = kq::platform::columnBands(columns, 100);
+        const auto bands = kq::platform::grid::columnBands(columns, 100);
         QCOMPARE(bands, (QVector<QVector<int>>{{0, 3, 1, 2}, {0, 3, 4}, {0, 3, 5}, {0, 3, 6}}));
     }
 };

@@ -23,6 +23,8 @@
 #include <QTreeView>
 
 using namespace kq::platform;
+using namespace kq::core;
+using namespace kq::platform::grid;
 
 namespace {
 

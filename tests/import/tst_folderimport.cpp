@@ -30,7 +30,7 @@ kq::import::ImportOptions options()
 
 FolderReport importJet(const QString &dir, kq::platform::Progress *progress = nullptr)
 {
-    return kq::import::importAccessFolder(dir, options(), progress);
+    return kq::import::jet::importAccessFolder(dir, options(), progress);
 }
 
 QString failureOf(const std::function<void()> &step)

@@ -201,7 +201,7 @@ class tst_importmapping : public QObject
 
 private slots:
     // The program reads numbers and dates in Brazilian form, as it does from its start.
-    void initTestCase() { QLocale::setDefault(kq::platform::brazilianLocale()); }
+    void initTestCase() { QLocale::setDefault(kq::core::brazilianLocale()); }
     void cleanup() { kq::data::closeAllDatabases(); }
 
     // Every table and field, named in another case, arrives with its value.

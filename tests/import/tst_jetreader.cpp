@@ -67,7 +67,7 @@ private slots:
 
     void readsTheTestFile()
     {
-        auto db = kq::import::openJetDatabase(kq::test::jetFixture());
+        auto db = kq::import::jet::openJetDatabase(kq::test::jetFixture());
         QCOMPARE(db->fileName(), QStringLiteral("DateTestDatabase.mdb"));
         QCOMPARE(db->tableNames(), QStringList{"DateTest"});
         auto table = db->table(QStringLiteral("DateTest"));
@@ -112,8 +112,9 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("devolvidos.mdb"));
         QVERIFY(kq::test::writeAll(path, kq::test::oldDevolvidosBytes()));
-        auto here = kq::import::openJetDatabase(path);
-        auto bounded = kq::import::openBoundedJetDatabase(path, kq::import::readerLimits(0));
+        auto here = kq::import::jet::openJetDatabase(path);
+        auto bounded
+            = kq::import::jet::openBoundedJetDatabase(path, kq::import::jet::readerLimits(0));
         QCOMPARE(bounded->fileName(), QStringLiteral("devolvidos.mdb"));
         QCOMPARE(bounded->tableNames(), QStringList{"situacoes"});
         auto expected = here->table(QStringLiteral("situacoes"));
@@ -140,7 +141,7 @@ private slots:
         QVERIFY(kq::test::writeAll(path, kq::test::oldDevolvidosBytes().left(4096 * 30)));
         QString message;
         try {
-            kq::import::openBoundedJetDatabase(path, kq::import::readerLimits(0));
+            kq::import::jet::openBoundedJetDatabase(path, kq::import::jet::readerLimits(0));
         } catch (const kq::import::ImportError &e) {
             message = e.message();
         }
@@ -150,7 +151,7 @@ private slots:
 
     void readsTheFileAgainFromTheStart()
     {
-        auto db = kq::import::openJetDatabase(kq::test::jetFixture());
+        auto db = kq::import::jet::openJetDatabase(kq::test::jetFixture());
         for (int pass = 0; pass < 2; ++pass) {
             auto table = db->table(QStringLiteral("DateTest"));
             SourceRow row;
@@ -190,7 +191,7 @@ private slots:
         QVERIFY(kq::test::writeAll(path, bytes));
         QString message;
         try {
-            auto db = kq::import::openJetDatabase(path);
+            auto db = kq::import::jet::openJetDatabase(path);
             for (const QString &name : db->tableNames()) {
                 auto table = db->table(name);
                 SourceRow row;

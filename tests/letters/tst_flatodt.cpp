@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using kq::platform::FlatOdtDocument;
+using kq::platform::letters::FlatOdtDocument;
 
 namespace {
 
@@ -70,10 +70,11 @@ void tst_flatodt::flatOdtTemplateReadAsItIs()
     f.write(fodt("<text:p>@NomeDev</text:p>").toUtf8());
     f.close();
     QString error;
-    QCOMPARE(kq::platform::LibreOfficeProcessor().toFlatOdt(path, &error),
+    QCOMPARE(kq::platform::letters::LibreOfficeProcessor().toFlatOdt(path, &error),
              fodt("<text:p>@NomeDev</text:p>"));
-    QVERIFY(
-        kq::platform::LibreOfficeProcessor().toFlatOdt(dir.filePath("nada.doc"), &error).isEmpty());
+    QVERIFY(kq::platform::letters::LibreOfficeProcessor()
+                .toFlatOdt(dir.filePath("nada.doc"), &error)
+                .isEmpty());
     QVERIFY(error.contains("nada.doc"));
 }
 
@@ -170,7 +171,7 @@ void tst_flatodt::refusesOtherFiles()
 
 void tst_flatodt::conversionWithLibreOffice()
 {
-    if (kq::platform::LibreOfficeProcessor::program().isEmpty())
+    if (kq::platform::letters::LibreOfficeProcessor::program().isEmpty())
         QSKIP("soffice not installed");
     QTemporaryDir dir;
     // An HTML file saved as .doc: LibreOffice reads it, as it reads Word files.
@@ -179,7 +180,7 @@ void tst_flatodt::conversionWithLibreOffice()
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write("<html><body><p>Prezado <b>@NomeDev</b>, de @cidade.</p></body></html>");
     f.close();
-    kq::platform::LibreOfficeProcessor lo;
+    kq::platform::letters::LibreOfficeProcessor lo;
     QString error;
     const QString xml = lo.toFlatOdt(path, &error);
     QVERIFY2(!xml.isEmpty(), qPrintable(error));

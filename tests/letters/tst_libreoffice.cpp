@@ -19,9 +19,9 @@
 #include <cstdio>
 #include <sys/stat.h>
 
-using kq::platform::LibreOfficeProcessor;
-using kq::platform::OfficeProfile;
-using kq::platform::TemplateCache;
+using kq::platform::letters::LibreOfficeProcessor;
+using kq::platform::letters::OfficeProfile;
+using kq::platform::letters::TemplateCache;
 
 namespace {
 
@@ -60,7 +60,7 @@ const char kCopyVariable[] = "KQ_TEST_LETTER_COPY";
 
 int runAsAnotherCopy()
 {
-    const QString path = kq::platform::newFilledLetterPath(QStringLiteral("Carta Branda"));
+    const QString path = kq::platform::letters::newFilledLetterPath(QStringLiteral("Carta Branda"));
     QFile f(path);
     if (path.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write("<carta>") != 7)
         return 1;
@@ -199,8 +199,9 @@ void tst_libreoffice::convertsEachTemplateOnce()
     QVERIFY(clock.elapsed() < 1000);
     QCOMPARE(runs(), 1); // the second letter needs no conversion
     // No conversion folder is left behind.
-    QCOMPARE(QDir(kq::platform::letterCacheFolder()).entryList({"conversao-*"}, QDir::Dirs),
-             QStringList());
+    QCOMPARE(
+        QDir(kq::platform::letters::letterCacheFolder()).entryList({"conversao-*"}, QDir::Dirs),
+        QStringList());
 
     write(path, "modelo word mudado");
     QVERIFY(lo.toFlatOdt(path, &error).contains(">modelo word mudado<"));
@@ -247,7 +248,7 @@ void tst_libreoffice::filledCopyInPrivateFolder()
     const QByteArray index = readAll(user + "/basic/Standard/script.xlb");
     QVERIFY(index.contains("library:name=\"Module1\""));
     QVERIFY(index.contains("library:name=\"Cartas\""));
-    QCOMPARE(mode(kq::platform::letterCacheFolder()), 0700);
+    QCOMPARE(mode(kq::platform::letters::letterCacheFolder()), 0700);
 
     // The window is asked for through the macro, with the copy's URL.
     QTRY_COMPARE(runs(), 2);
@@ -260,7 +261,7 @@ void tst_libreoffice::filledCopyInPrivateFolder()
     const QString copy = QUrl(url).toLocalFile();
     QCOMPARE(QFileInfo(copy).fileName(), QString("Carta Notificação.fodt"));
     QCOMPARE(readAll(copy), QByteArray("<carta de ANA, CPF 123>"));
-    const QString folder = kq::platform::filledLettersFolder();
+    const QString folder = kq::platform::letters::filledLettersFolder();
     QCOMPARE(folder, m_dir->filePath("run") + "/kq-730/cartas");
     QCOMPARE(QFileInfo(QFileInfo(copy).absolutePath()).absolutePath(), folder);
     QCOMPARE(mode(folder), 0700);
@@ -277,7 +278,7 @@ void tst_libreoffice::leftoversRemoved()
 {
     // Filled copies the word processor never read go at the next start; the
     // folder itself stays, and a folder shared with others is made private.
-    const QString folder = kq::platform::filledLettersFolder();
+    const QString folder = kq::platform::letters::filledLettersFolder();
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                       | QFile::ReadOther | QFile::ExeOther);
@@ -288,7 +289,7 @@ void tst_libreoffice::leftoversRemoved()
     QCOMPARE(mode(folder), 0700);
     QCOMPARE(readAll(copy), QByteArray("<carta>"));
     write(folder + "/.solto", "x");
-    kq::platform::removeFilledLetters();
+    kq::platform::letters::removeFilledLetters();
     QVERIFY(QFileInfo(folder).isDir());
     QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList());
@@ -302,12 +303,12 @@ void tst_libreoffice::lettersOfRunningCopiesKept()
     const QString left = anotherCopy(former, true);
     QProcess running;
     const QString theirs = anotherCopy(running, false);
-    const QString ours = kq::platform::newFilledLetterPath("Carta Incisiva");
+    const QString ours = kq::platform::letters::newFilledLetterPath("Carta Incisiva");
     QVERIFY(!left.isEmpty() && !theirs.isEmpty() && !ours.isEmpty());
     write(ours, "<nossa>");
     QVERIFY(QFileInfo::exists(left));
 
-    kq::platform::removeFilledLetters();
+    kq::platform::letters::removeFilledLetters();
     QVERIFY(!QFileInfo::exists(QFileInfo(left).absolutePath()));
     QCOMPARE(readAll(theirs), QByteArray("<carta>"));
     QCOMPARE(readAll(ours), QByteArray("<nossa>"));
@@ -315,7 +316,7 @@ void tst_libreoffice::lettersOfRunningCopiesKept()
     // Once the other copy ends, its letter is one left behind.
     running.closeWriteChannel();
     QVERIFY(running.waitForFinished());
-    kq::platform::removeFilledLetters();
+    kq::platform::letters::removeFilledLetters();
     QVERIFY(!QFileInfo::exists(QFileInfo(theirs).absolutePath()));
     QCOMPARE(readAll(ours), QByteArray("<nossa>"));
 }

@@ -4,14 +4,14 @@
 #include <QLocale>
 #include <QTest>
 
-using namespace kq::platform;
+using namespace kq::core;
 
 class tst_format : public QObject
 {
     Q_OBJECT
 private slots:
     // The program's own start-up settings, whatever the machine's locale.
-    void initTestCase() { kq::platform::useBrazilianSettings(*QCoreApplication::instance()); }
+    void initTestCase() { kq::core::useBrazilianSettings(*QCoreApplication::instance()); }
 
     void formatValue_data()
     {
@@ -62,7 +62,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(QString, format);
         QFETCH(QString, expected);
-        QCOMPARE(kq::platform::formatValue(value, format), expected);
+        QCOMPARE(kq::core::formatValue(value, format), expected);
     }
 
     void parseNumber_data()
@@ -87,7 +87,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(bool, ok);
         QFETCH(double, value);
-        const auto n = kq::platform::parseNumber(text);
+        const auto n = kq::core::parseNumber(text);
         QCOMPARE(n.has_value(), ok);
         if (ok)
             QCOMPARE(*n, value);
@@ -95,7 +95,7 @@ private slots:
 
     void parseNumberForms_data()
     {
-        using kq::platform::NumberForm;
+        using kq::core::NumberForm;
         QTest::addColumn<QString>("text");
         QTest::addColumn<int>("form");
         QTest::addColumn<bool>("ok");
@@ -117,7 +117,7 @@ private slots:
         QFETCH(int, form);
         QFETCH(bool, ok);
         QFETCH(double, value);
-        const auto n = kq::platform::parseNumber(text, kq::platform::NumberForm(form));
+        const auto n = kq::core::parseNumber(text, kq::core::NumberForm(form));
         QCOMPARE(n.has_value(), ok);
         if (ok)
             QCOMPARE(*n, value);
@@ -151,9 +151,9 @@ private slots:
         QFETCH(bool, nullIsZero);
         QFETCH(bool, ok);
         QFETCH(double, number);
-        using kq::platform::NullNumber;
-        const auto n = kq::platform::storedNumber(value, nullIsZero ? NullNumber::Zero
-                                                                    : NullNumber::Missing);
+        using kq::core::NullNumber;
+        const auto n
+            = kq::core::storedNumber(value, nullIsZero ? NullNumber::Zero : NullNumber::Missing);
         QCOMPARE(n.has_value(), ok);
         if (ok)
             QCOMPARE(*n, number);
@@ -173,7 +173,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QDate, date);
-        const auto d = kq::platform::parseDate(text);
+        const auto d = kq::core::parseDate(text);
         QCOMPARE(d.has_value(), date.isValid());
         if (d)
             QCOMPARE(*d, date);
@@ -199,7 +199,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(QDate, month);
-        const auto d = kq::platform::parseYearMonth(text);
+        const auto d = kq::core::parseYearMonth(text);
         QCOMPARE(d.has_value(), month.isValid());
         if (d)
             QCOMPARE(*d, month);

@@ -34,7 +34,7 @@ class tst_regional : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(kq::platform::useBrazilianSettings(*qApp)); }
+    void initTestCase() { QVERIFY(kq::core::useBrazilianSettings(*qApp)); }
 
     void formatsAreBrazilian()
     {
@@ -50,7 +50,7 @@ private slots:
 
     void secondCallKeepsOneTranslator()
     {
-        QVERIFY(kq::platform::useBrazilianSettings(*qApp));
+        QVERIFY(kq::core::useBrazilianSettings(*qApp));
         QCOMPARE(qApp->findChildren<QTranslator *>().size(), 1);
     }
 

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-using kq::platform::cutText;
+using kq::core::cutText;
 using kq::platform::setTextLimit;
 
 namespace {

@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QTest>
 
-using kq::platform::RuntimeError;
+using kq::core::RuntimeError;
 using kq::platform::Screen;
 
 namespace {
@@ -20,7 +20,7 @@ QList<Report> g_reports;
 
 void recordReport(const QString &screen)
 {
-    g_reports.append({screen, kq::platform::currentErrorInfo().number});
+    g_reports.append({screen, kq::core::currentErrorInfo().number});
 }
 
 } // namespace

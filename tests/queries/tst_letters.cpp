@@ -24,18 +24,19 @@
 #include <QtTest>
 
 using namespace kq::queries;
-using kq::platform::FlatOdtDocument;
-using kq::platform::GridEX;
+using namespace kq::queries::rules;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
+using kq::platform::letters::FlatOdtDocument;
 
 namespace {
 
 // Reads Flat ODT templates as they are and keeps what would be shown.
-class FakeProcessor : public kq::platform::WordProcessor
+class FakeProcessor : public kq::platform::letters::WordProcessor
 {
 public:
-    FakeProcessor() { kq::platform::setWordProcessor(this); }
-    ~FakeProcessor() override { kq::platform::setWordProcessor(nullptr); }
+    FakeProcessor() { kq::platform::letters::setWordProcessor(this); }
+    ~FakeProcessor() override { kq::platform::letters::setWordProcessor(nullptr); }
     QString toFlatOdt(const QString &path, QString *) override
     {
         QFile f(path);
@@ -262,7 +263,8 @@ void tst_letters::shippedFiles()
     for (const auto &[name, contents] : kq::data::shippedFiles()) {
         if (name.endsWith(".rpt")) {
             QString error;
-            QVERIFY2(kq::platform::ReportDefinition::parse(contents, &error), qPrintable(error));
+            QVERIFY2(kq::platform::report::ReportDefinition::parse(contents, &error),
+                     qPrintable(error));
             ++reports;
             continue;
         }

@@ -27,7 +27,7 @@
 
 #include <csignal>
 
-using kq::platform::LibreOfficeProcessor;
+using kq::platform::letters::LibreOfficeProcessor;
 using kq::queries::FileListBox;
 using kq::queries::frelatorioscartas;
 
@@ -85,7 +85,7 @@ private:
 // The LibreOffice processes running on the test's own profile.
 QList<qint64> officeProcesses()
 {
-    const QByteArray profile = kq::platform::OfficeProfile::argument().toUtf8();
+    const QByteArray profile = kq::platform::letters::OfficeProfile::argument().toUtf8();
     QList<qint64> pids;
     for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
         bool ok = false;
@@ -220,7 +220,7 @@ void tst_letterwindow::letterOpensWriterWindow()
     const QString incisiva = waitForWindow("^Carta Incisiva - LibreOffice Writer$");
     QVERIFY2(!incisiva.isEmpty(), "no Writer window titled after the letter");
     // LibreOffice removes the filled copy once it has read it.
-    const QDir copies(kq::platform::filledLettersFolder());
+    const QDir copies(kq::platform::letters::filledLettersFolder());
     QTRY_VERIFY_WITH_TIMEOUT(copies.entryList(QDir::AllEntries | QDir::NoDotAndDotDot).isEmpty(),
                              20000);
 

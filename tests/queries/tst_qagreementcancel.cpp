@@ -11,6 +11,7 @@
 #include <QtTest>
 
 using namespace kq::queries;
+using namespace kq::queries::rules;
 using kq::data::exec;
 using kq::data::scalar;
 
@@ -135,11 +136,11 @@ void tst_qagreementcancel::deleteQuestionNamesWrittenOff_data()
     QTest::addColumn<QString>("secondLine");
     QTest::newRow("none") << "00002" << QStringList{} << QString();
     QTest::newRow("one") << "00001" << QStringList{}
-                         << "Atenção: 1 parcela já baixada (" + kq::platform::formatCurrency(150)
+                         << "Atenção: 1 parcela já baixada (" + kq::core::formatCurrency(150)
                                 + ") será excluída.";
     QTest::newRow("two, with cents")
         << "00002" << QStringList{"01", "02"}
-        << "Atenção: 2 parcelas já baixadas (" + kq::platform::formatCurrency(160.5)
+        << "Atenção: 2 parcelas já baixadas (" + kq::core::formatCurrency(160.5)
                + ") serão excluídas.";
 }
 

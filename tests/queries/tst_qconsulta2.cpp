@@ -18,9 +18,9 @@
 
 using namespace kq::test;
 using namespace kq::queries;
-using kq::platform::GridEX;
-using kq::platform::RowType;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
+using kq::platform::grid::RowType;
 
 namespace {
 

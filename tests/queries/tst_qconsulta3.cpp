@@ -21,20 +21,21 @@
 
 using namespace kq::test;
 using namespace kq::queries;
+using namespace kq::queries::rules;
 using kq::data::scalar;
 using kq::platform::Answer;
 using kq::platform::Buttons;
-using kq::platform::GridEX;
 using kq::platform::Icon;
-using kq::platform::RowType;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
+using kq::platform::grid::RowType;
 
 namespace {
 
 using kq::test::shot;
 
 // Fills a one-line template instead of starting a word processor.
-class FakeProcessor : public kq::platform::WordProcessor
+class FakeProcessor : public kq::platform::letters::WordProcessor
 {
 public:
     QString templatePath;
@@ -205,7 +206,7 @@ void tst_qconsulta3::remove()
     QCOMPARE(m_fx->dialogs.messages[0].text,
              QString("Deseja Realmente excluir esse registro? :00001\nAtenção: 1 parcela já "
                      "baixada (%1) será excluída.")
-                 .arg(kq::platform::formatCurrency(150)));
+                 .arg(kq::core::formatCurrency(150)));
     QCOMPARE(m_fx->dialogs.messages[0].title, QString("EXCLUSÃO"));
     QCOMPARE(m_fx->dialogs.messages[0].buttons, Buttons::YesNo);
     QCOMPARE(m_fx->dialogs.lastText(), QString(" Acordo excluido com sucesso !!"));
@@ -343,24 +344,23 @@ void tst_qconsulta3::totalsInCurrency()
     GridEX *g = s->GridEX1;
     const int total = g->rowCount() - 1;
     QCOMPARE(g->rowType(total), RowType::TotalRow);
-    QCOMPARE(g->textAt(total, 3), kq::platform::formatCurrency(837.5 + 160));
-    QCOMPARE(g->textAt(total, 5), kq::platform::formatCurrency(10));
-    QCOMPARE(g->textAt(total, 6), kq::platform::formatCurrency(20));
-    QCOMPARE(g->textAt(total, 9), kq::platform::formatCurrency(418.75 + 80));
+    QCOMPARE(g->textAt(total, 3), kq::core::formatCurrency(837.5 + 160));
+    QCOMPARE(g->textAt(total, 5), kq::core::formatCurrency(10));
+    QCOMPARE(g->textAt(total, 6), kq::core::formatCurrency(20));
+    QCOMPARE(g->textAt(total, 9), kq::core::formatCurrency(418.75 + 80));
     QCOMPARE(g->textAt(g->findRow(1, "00001"), 3), QString("837,5"));
     g->groupBy(13);
     QStringList groups;
     for (int r = 0; r < g->rowCount(); ++r)
         if (g->rowType(r) == RowType::GroupHeader)
             groups << g->textAt(r, 3);
-    QCOMPARE(groups,
-             (QStringList{kq::platform::formatCurrency(837.5), kq::platform::formatCurrency(160)}));
+    QCOMPARE(groups, (QStringList{kq::core::formatCurrency(837.5), kq::core::formatCurrency(160)}));
 }
 
 void tst_qconsulta3::confession()
 {
     FakeProcessor processor;
-    kq::platform::setWordProcessor(&processor);
+    kq::platform::letters::setWordProcessor(&processor);
     kq::data::exec(m_db, "UPDATE parametros SET ds_cidade = 'Bauru'"); // nothing left blank
     fconsulta3 *s = open();
     // Nothing located yet: the user is told, no template is read.
@@ -369,7 +369,7 @@ void tst_qconsulta3::confession()
     QCOMPARE(m_fx->dialogs.messages.size(), 1);
     select(s, "00002");
     s->Command9->click();
-    kq::platform::setWordProcessor(nullptr);
+    kq::platform::letters::setWordProcessor(nullptr);
     QVERIFY(processor.templatePath.endsWith("/confissaodivida.doc"));
     QVERIFY(processor.shown.contains("Eu, BRUNO COSTA, devo"));
     QCOMPARE(m_fx->dialogs.messages.size(), 1);

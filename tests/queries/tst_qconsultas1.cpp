@@ -29,9 +29,10 @@
 
 using namespace kq::test;
 using namespace kq::queries;
-using kq::platform::GridEX;
-using kq::platform::RowType;
+using namespace kq::queries::rules;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
+using kq::platform::grid::RowType;
 
 namespace {
 

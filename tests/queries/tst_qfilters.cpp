@@ -10,6 +10,7 @@
 #include <QtTest>
 
 using namespace kq::queries;
+using namespace kq::queries::rules;
 using kq::data::RecordSource;
 
 Q_DECLARE_METATYPE(RecordSource)

@@ -16,6 +16,7 @@
 #include <QTest>
 
 using namespace kq::queries;
+using namespace kq::queries::rules;
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <QtTest>
 #include <functional>
 
-using kq::platform::GridEX;
+using kq::platform::grid::GridEX;
 using kq::queries::frmShowfields;
 
 namespace {

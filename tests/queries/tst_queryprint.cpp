@@ -20,8 +20,8 @@
 #include <QPrinter>
 #include <QtTest>
 
-using kq::platform::GridEX;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
 using kq::queries::QueryScreen;
 
 namespace {

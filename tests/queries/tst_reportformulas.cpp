@@ -7,7 +7,8 @@
 #include <QtTest>
 
 using namespace kq::queries;
-using kq::platform::parseSelectionFormula;
+using namespace kq::queries::rules;
+using kq::core::parseSelectionFormula;
 
 namespace {
 
@@ -68,7 +69,7 @@ void tst_reportformulas::formulas_data()
         << "{parcelas.dt_vencimento} >=  #2026/03/01# AND {parcelas.dt_vencimento} <= "
            "#2026/03/31#";
     QTest::newRow("apostrophe in a code stays inside its text")
-        << kq::platform::formulaText("0'1") << "'0''1'";
+        << kq::core::formulaText("0'1") << "'0''1'";
 }
 
 void tst_reportformulas::formulas()

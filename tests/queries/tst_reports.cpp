@@ -26,8 +26,8 @@
 using namespace kq::queries;
 using kq::platform::DBCombo;
 using kq::platform::DTPicker;
-using kq::platform::ReportEngine;
 using kq::platform::ScreenRegistry;
+using kq::platform::report::ReportEngine;
 
 namespace {
 

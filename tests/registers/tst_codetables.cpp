@@ -17,7 +17,7 @@
 
 using kq::platform::Answer;
 using kq::platform::ScreenRegistry;
-using kq::shell::RegisterScreen;
+using kq::shell::services::RegisterScreen;
 
 namespace {
 
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(r.screen->codeBox()->text().isEmpty());
         QVERIFY(r.desc->text().isEmpty());
         QCOMPARE(r.screen->focusWidget(), r.desc);
-        QCOMPARE(kq::shell::ProcedimentoAtual, r.t.caption);
+        QCOMPARE(kq::shell::rules::ProcedimentoAtual, r.t.caption);
 
         // An empty description is stored as it is.
         r.screen->CONFIRMA->click();

@@ -13,8 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
-using kq::platform::GridEX;
 using kq::platform::ScreenRegistry;
+using kq::platform::grid::GridEX;
 using kq::registers::flojas;
 
 namespace {
@@ -244,7 +244,7 @@ private slots:
         grid.groupBy(2);
         int records = 0;
         for (int row = 0; row < grid.rowCount(); ++row) {
-            if (grid.rowType(row) == kq::platform::RowType::Record) {
+            if (grid.rowType(row) == kq::platform::grid::RowType::Record) {
                 QCOMPARE(grid.rowStyleName(row), grid.valueAt(row, 2).toString());
                 ++records;
             } else {

@@ -7,8 +7,8 @@
 
 #include <QTest>
 
-using kq::shell::FieldValues;
-using kq::shell::RegisterTable;
+using kq::shell::services::FieldValues;
+using kq::shell::services::RegisterTable;
 
 namespace {
 // A destinations table holding the given keys.
@@ -40,7 +40,7 @@ QStringList range(int from, int to)
     return keys;
 }
 
-kq::shell::FieldSource description(const QString &text)
+kq::shell::services::FieldSource description(const QString &text)
 {
     return [text] {
         return FieldValues{{"DS_destino", text}};
@@ -165,10 +165,10 @@ private slots:
     {
         Destinos d({"001"});
         auto failing = []() -> FieldValues {
-            throw kq::platform::RuntimeError(13, "Tipos incompatíveis");
+            throw kq::core::RuntimeError(13, "Tipos incompatíveis");
         };
-        QVERIFY_THROWS_EXCEPTION(kq::platform::RuntimeError, d.table.include("002", failing));
-        QVERIFY_THROWS_EXCEPTION(kq::platform::RuntimeError, d.table.alter("001", failing));
+        QVERIFY_THROWS_EXCEPTION(kq::core::RuntimeError, d.table.include("002", failing));
+        QVERIFY_THROWS_EXCEPTION(kq::core::RuntimeError, d.table.alter("001", failing));
         QCOMPARE(kq::test::reg::rowCount(d.db(), "destinos"), 1);
         QCOMPARE(d.desc("001"), QString("D001"));
         // The recordset is usable afterwards.
@@ -195,14 +195,14 @@ private slots:
         bool gotNumber = true;
         bool gotWhole = true;
         try {
-            kq::shell::numberField(text, "vl_juros");
-        } catch (const kq::platform::RuntimeError &e) {
+            kq::shell::services::numberField(text, "vl_juros");
+        } catch (const kq::core::RuntimeError &e) {
             QCOMPARE(e.info().number, 13);
             gotNumber = false;
         }
         try {
-            kq::shell::wholeNumberField(text, "nr_parcelas");
-        } catch (const kq::platform::RuntimeError &) {
+            kq::shell::services::wholeNumberField(text, "nr_parcelas");
+        } catch (const kq::core::RuntimeError &) {
             gotWhole = false;
         }
         QCOMPARE(gotNumber, number);

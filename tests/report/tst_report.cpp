@@ -27,6 +27,8 @@
 #include <QtTest>
 
 using namespace kq::platform;
+using namespace kq::core;
+using namespace kq::platform::report;
 
 namespace {
 

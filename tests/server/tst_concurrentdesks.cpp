@@ -17,6 +17,7 @@
 #include <cstdio>
 
 using namespace kq::collection;
+using namespace kq::collection::rules;
 
 namespace {
 

@@ -252,7 +252,7 @@ private slots:
         closeAllDatabases();
         kq::registers::registerScreens();
         QCOMPARE(shell.main->ButtonBar1_ItemClick(1, 4), QStringLiteral("fdestinos"));
-        auto *screen = qobject_cast<kq::shell::RegisterScreen *>(
+        auto *screen = qobject_cast<kq::shell::services::RegisterScreen *>(
             kq::platform::ScreenRegistry::instance().find(QStringLiteral("fdestinos")));
         QVERIFY(screen);
         auto *desc = screen->findChild<QLineEdit *>(QStringLiteral("ds_destino"));

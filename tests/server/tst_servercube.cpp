@@ -14,9 +14,9 @@
 #include <QtTest>
 
 using namespace kq::test;
+using kq::cube::engine::DCube;
+using kq::cube::model::CubeField;
 using kq::data::exec;
-using kq::platform::CubeField;
-using kq::platform::DCube;
 using kq::platform::ScreenRegistry;
 
 namespace {
@@ -118,7 +118,7 @@ QStringList members(DCube *cube)
 {
     QStringList out;
     for (CubeField *f : cube->fields()->all()) {
-        if (f->orientation() == kq::platform::OrientData)
+        if (f->orientation() == kq::cube::model::OrientData)
             continue;
         QStringList names;
         for (int i = 0; i < f->dataItems()->count(); ++i)
@@ -148,13 +148,13 @@ void screenFigures(cubescreen::CubeFixture &fx, Figures &out)
     out.members = members(cube);
     for (const Pivot &p : kPivots) {
         for (CubeField *each : cube->fields()->all()) {
-            if (each->orientation() != kq::platform::OrientData)
-                each->setOrientation(kq::platform::OrientPage);
+            if (each->orientation() != kq::cube::model::OrientData)
+                each->setOrientation(kq::cube::model::OrientPage);
         }
         for (const QString &caption : p.rows)
-            field(cube, caption)->setOrientation(kq::platform::OrientRow);
+            field(cube, caption)->setOrientation(kq::cube::model::OrientRow);
         for (const QString &caption : p.columns)
-            field(cube, caption)->setOrientation(kq::platform::OrientColumn);
+            field(cube, caption)->setOrientation(kq::cube::model::OrientColumn);
         out.pivots << (cube->rebuild() ? cells(*cube) : QStringList{cube->model()->lastError()});
     }
     f->close();
@@ -222,12 +222,13 @@ void tst_servercube::refusedSourceReported()
     DCube cube;
     cube.setDatabaseName(fx.shell.devolvidos());
     cube.setRecordSource(QStringLiteral("SELECT VL_CHEQUE FROM DEVOLVIDOS"));
-    cube.addField(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"), kq::platform::OrientData);
+    cube.addField(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"),
+                  kq::cube::model::OrientData);
     QVERIFY(cube.rebuild());
     QCOMPARE(cube.cellValue(0, 0).toDouble(), 1000.0 + 999.0);
 
     cube.setRecordSource(QStringLiteral("SELECT VL_NADA FROM DEVOLVIDOS"));
-    const kq::platform::CubeResult r = cube.rebuild();
+    const kq::cube::model::CubeResult r = cube.rebuild();
     QVERIFY(!r);
     QVERIFY2(r.description.contains(QLatin1String("vl_nada"), Qt::CaseInsensitive),
              qPrintable(r.description));

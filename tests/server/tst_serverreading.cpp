@@ -18,6 +18,8 @@
 
 using namespace kq::data;
 using namespace kq::platform;
+using namespace kq::platform::grid;
+using namespace kq::platform::report;
 
 namespace {
 

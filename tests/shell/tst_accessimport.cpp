@@ -33,11 +33,11 @@ private slots:
         kq::import::importDatabase(source, kq::data::kDevolvidos, path,
                                    kq::shell::accessImportOptions(), progress);
         const QString stored = kq::data::scalar(path, "SELECT senha FROM usuarios").toString();
-        QVERIFY(kq::shell::isPasswordHash(stored));
+        QVERIFY(kq::shell::rules::isPasswordHash(stored));
         QVERIFY(!stored.contains(QStringLiteral("Çé 12")));
-        QVERIFY(kq::shell::verifyPassword(QStringLiteral("Çé 12 "), stored));
-        QVERIFY(!kq::shell::verifyPassword(QStringLiteral("Çé 12"), stored));
-        QVERIFY(!kq::shell::verifyPassword(QStringLiteral("çé 12 "), stored));
+        QVERIFY(kq::shell::rules::verifyPassword(QStringLiteral("Çé 12 "), stored));
+        QVERIFY(!kq::shell::rules::verifyPassword(QStringLiteral("Çé 12"), stored));
+        QVERIFY(!kq::shell::rules::verifyPassword(QStringLiteral("çé 12 "), stored));
     }
 };
 

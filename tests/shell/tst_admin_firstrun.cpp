@@ -31,6 +31,8 @@
 
 using kq::platform::ScreenRegistry;
 using namespace kq::shell;
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
 
 namespace {
 

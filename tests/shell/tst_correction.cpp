@@ -6,8 +6,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-using kq::shell::Correction;
-using kq::shell::CorrectionTable;
+using kq::shell::rules::Correction;
+using kq::shell::rules::CorrectionTable;
 
 class tst_correction : public QObject
 {
@@ -60,9 +60,9 @@ private slots:
 
     void monthKey()
     {
-        QCOMPARE(kq::shell::monthKey(QDate(2005, 3, 7)), QStringLiteral("2005/03"));
-        QCOMPARE(kq::shell::monthKey(QDate(2005, 12, 31)), QStringLiteral("2005/12"));
-        QCOMPARE(kq::shell::monthKey(QDate()), QString());
+        QCOMPARE(kq::shell::rules::monthKey(QDate(2005, 3, 7)), QStringLiteral("2005/03"));
+        QCOMPARE(kq::shell::rules::monthKey(QDate(2005, 12, 31)), QStringLiteral("2005/12"));
+        QCOMPARE(kq::shell::rules::monthKey(QDate()), QString());
     }
 
     void correctValue_data()
@@ -104,19 +104,19 @@ private slots:
         QFETCH(double, expected);
         QFETCH(QString, missing);
 
-        const Correction c = kq::shell::correctValue(sample(), value, deposit, reference);
+        const Correction c = kq::shell::rules::correctValue(sample(), value, deposit, reference);
         QCOMPARE(int(c.status), status);
-        QCOMPARE(kq::shell::roundedValue(c.value), expected);
+        QCOMPARE(kq::shell::rules::roundedValue(c.value), expected);
         QCOMPARE(c.missingMonth, missing);
     }
 
     void correctValueByFactor()
     {
         const CorrectionTable t = sample();
-        auto c = kq::shell::correctValueByFactor(t, 100.0, QDate(2005, 1, 20), 1.5);
+        auto c = kq::shell::rules::correctValueByFactor(t, 100.0, QDate(2005, 1, 20), 1.5);
         QVERIFY(c.ok());
         QCOMPARE(c.value, 150.0);
-        c = kq::shell::correctValueByFactor(t, 100.0, QDate(2005, 1, 20), 0.0);
+        c = kq::shell::rules::correctValueByFactor(t, 100.0, QDate(2005, 1, 20), 0.0);
         QCOMPARE(c.status, Correction::NoReferenceFactor);
         QCOMPARE(c.value, 100.0);
     }
@@ -137,7 +137,7 @@ private slots:
     {
         QFETCH(double, value);
         QFETCH(double, expected);
-        QCOMPARE(kq::shell::roundedValue(value), expected);
+        QCOMPARE(kq::shell::rules::roundedValue(value), expected);
     }
 
     void loadReadsTheTable()

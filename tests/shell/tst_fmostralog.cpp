@@ -46,7 +46,7 @@ void choose(fmostralog *s, const QString &name)
 
 QString today()
 {
-    return kq::shell::activityLogFileName(QStringLiteral("001"), QDate::currentDate());
+    return kq::shell::rules::activityLogFileName(QStringLiteral("001"), QDate::currentDate());
 }
 
 const QByteArray kEntry = "Data: 01/02/2024 Hora: 09:15.00-SUPERVISOR-ENTROU NO MÓDULO DE "

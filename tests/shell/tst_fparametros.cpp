@@ -109,7 +109,7 @@ private slots:
             QTRY_VERIFY(!p);
         }
         const QString log = f.folders.readProgramFile(
-            kq::shell::activityLogFileName(QStringLiteral("001"), QDate::currentDate()));
+            kq::shell::rules::activityLogFileName(QStringLiteral("001"), QDate::currentDate()));
         const QString entry = QStringLiteral("-SUPERVISOR-ENTROU NO MÓDULO DE CONFIGURAÇÃO-**\r\n");
         QCOMPARE(log.count(entry), 2);
     }
@@ -119,7 +119,7 @@ private slots:
         kq::test::ShellFixture f;
         kq::data::exec(f.devolvidos(), "UPDATE parametros SET ds_empresa = 'Escritório'");
         QVERIFY(QDir().mkpath(f.folders.programFile(
-            kq::shell::activityLogFileName(QStringLiteral("001"), QDate::currentDate()))));
+            kq::shell::rules::activityLogFileName(QStringLiteral("001"), QDate::currentDate()))));
         fparametros *p = open();
         QVERIFY(p && p->isVisible());
         QCOMPARE(p->ds_empresa->text(), QStringLiteral("Escritório"));

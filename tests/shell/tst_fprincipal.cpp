@@ -17,6 +17,8 @@
 #include <QTest>
 
 using namespace kq::shell;
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
 using kq::platform::ScreenRegistry;
 
 namespace {

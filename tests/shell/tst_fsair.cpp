@@ -17,7 +17,7 @@ const QString kLogOff = QStringLiteral("************EFETUOU LOG OFF NO SISTEMA**
 QString todaysLog(const kq::test::ShellFixture &f)
 {
     return f.folders.readProgramFile(
-        kq::shell::activityLogFileName(QStringLiteral("001"), QDate::currentDate()));
+        kq::shell::rules::activityLogFileName(QStringLiteral("001"), QDate::currentDate()));
 }
 
 } // namespace
@@ -60,13 +60,13 @@ private slots:
     {
         kq::test::ShellFixture f;
         const QString log = f.folders.programFile(
-            kq::shell::activityLogFileName(QStringLiteral("001"), QDate::currentDate()));
+            kq::shell::rules::activityLogFileName(QStringLiteral("001"), QDate::currentDate()));
         QVERIFY(QDir().mkpath(log)); // a folder where the file should be
         auto *sair = qobject_cast<kq::shell::fsair *>(ScreenRegistry::instance().show("fsair"));
         sair->cmdOK->click();
         QCOMPARE(m_ended, 1);
         QVERIFY(f.dialogs.messages.isEmpty());
-        const QString errors = f.folders.readProgramFile(kq::shell::errorLogFileName());
+        const QString errors = f.folders.readProgramFile(kq::shell::rules::errorLogFileName());
         QVERIFY2(errors.contains(QStringLiteral("Formulário: fsair")), qPrintable(errors));
         QVERIFY(errors.contains(log));
     }

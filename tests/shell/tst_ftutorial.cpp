@@ -83,7 +83,7 @@ private slots:
         // Order: by system, then by sequence within the system.
         QStringList order;
         for (int r = 0; r < t->GridEX1->rowCount(); ++r)
-            if (t->GridEX1->rowType(r) == kq::platform::RowType::Record)
+            if (t->GridEX1->rowType(r) == kq::platform::grid::RowType::Record)
                 order << t->GridEX1->valueAt(r, 2).toString();
         QCOMPARE(order, (QStringList{"Clientes", "Lojas", "Faltando", "Relatórios"}));
 

@@ -34,7 +34,7 @@ struct Login
         for (const QStringList &u : users)
             kq::test::reg::insertRow(shell.devolvidos(), "usuarios",
                                      {"CD_usuario", "usuario", "senha"},
-                                     {u.at(0), u.at(1), kq::shell::hashPassword(u.at(2))});
+                                     {u.at(0), u.at(1), kq::shell::rules::hashPassword(u.at(2))});
     }
     frmLogin *open()
     {
@@ -90,8 +90,8 @@ private slots:
         QTest::keyClick(w->txtPassword, Qt::Key_Return);
         QVERIFY(w->LoginAceito());
         QVERIFY(!w->isVisible());
-        QCOMPARE(kq::shell::usuarioLogado(), QString("ANA"));
-        QCOMPARE(kq::shell::codigoUser(), QString("002"));
+        QCOMPARE(kq::shell::services::usuarioLogado(), QString("ANA"));
+        QCOMPARE(kq::shell::services::codigoUser(), QString("002"));
         QVERIFY(Login::log("002").contains("-ANA-**** EFETUOU LOGIN NO SISTEMA-**"));
         QVERIFY(l.shell.dialogs.messages.isEmpty());
     }
@@ -142,7 +142,7 @@ private slots:
         w->cmdOK->click();
         QVERIFY(!w->LoginAceito());
         QCOMPARE(l.shell.dialogs.lastText(), QString("Senha incorreta Tente Novamente!"));
-        QVERIFY(kq::shell::codigoUser().isEmpty());
+        QVERIFY(kq::shell::services::codigoUser().isEmpty());
     }
 
     void codeComesFromTheChosenRow_data()
@@ -168,12 +168,12 @@ private slots:
         w->txtPassword->setText(password);
         w->cmdOK->click();
         QVERIFY(w->LoginAceito());
-        QCOMPARE(kq::shell::codigoUser(), code);
+        QCOMPARE(kq::shell::services::codigoUser(), code);
     }
 
     void accountNameChoosesTheUser()
     {
-        const QString account = kq::platform::accountName();
+        const QString account = kq::core::accountName();
         QVERIFY(!account.isEmpty());
         Login l({{"001", "ANA", "a"}, {"002", account.toUpper(), "conta"}});
         frmLogin *w = l.open();
@@ -181,8 +181,8 @@ private slots:
         w->txtPassword->setText("conta");
         w->cmdOK->click();
         QVERIFY(w->LoginAceito());
-        QCOMPARE(kq::shell::codigoUser(), QString("002"));
-        QCOMPARE(kq::shell::usuarioLogado(), account.toUpper());
+        QCOMPARE(kq::shell::services::codigoUser(), QString("002"));
+        QCOMPARE(kq::shell::services::usuarioLogado(), account.toUpper());
     }
 
     void cancelAndEscRefuse_data()
@@ -232,7 +232,7 @@ private slots:
         w->txtPassword->setText("chefe");
         w->cmdOK->click();
         QVERIFY(w->LoginAceito());
-        QCOMPARE(kq::shell::codigoUser(), QString("001"));
+        QCOMPARE(kq::shell::services::codigoUser(), QString("001"));
     }
 
     // A new data folder: the supervisor is created, a wrong password asks
@@ -273,8 +273,8 @@ private slots:
         QCOMPARE(dialogs.texts(),
                  (QStringList{frmLogin::noUserMessage(), "Senha incorreta Tente Novamente!"}));
         QVERIFY(kq::shell::mainWindow()->isVisible());
-        QCOMPARE(kq::shell::usuarioLogado(), QString("Supervisor"));
-        QCOMPARE(kq::shell::codigoUser(), QString("001"));
+        QCOMPARE(kq::shell::services::usuarioLogado(), QString("Supervisor"));
+        QCOMPARE(kq::shell::services::codigoUser(), QString("001"));
         QCOMPARE(ScreenRegistry::instance().find("frmLogin"), nullptr);
         ScreenRegistry::instance().unloadAll();
     }

@@ -139,8 +139,8 @@ private slots:
         for (const double v : values) {
             for (const double factor : {1.2, 1.5}) {
                 const QString key = QStringLiteral("%1").arg(++n, 10, 10, QLatin1Char('0'));
-                const double expected
-                    = kq::shell::roundedValue(kq::shell::correctedByFactors(v, factor, 1.5));
+                const double expected = kq::shell::rules::roundedValue(
+                    kq::shell::rules::correctedByFactors(v, factor, 1.5));
                 QVERIFY2(p.updated(key).toDouble() == expected,
                          qPrintable(QStringLiteral("%1 from %2: %3, expected %4")
                                         .arg(v, 0, 'g', 17)

@@ -42,12 +42,12 @@ private slots:
         QFETCH(QString, stored);
         QFETCH(QString, typed);
         QFETCH(bool, match);
-        const QString hash = kq::shell::hashPassword(stored);
+        const QString hash = kq::shell::rules::hashPassword(stored);
         QVERIFY(hash != stored);
-        QVERIFY(kq::shell::isPasswordHash(hash));
-        QCOMPARE(kq::shell::verifyPassword(typed, hash), match);
+        QVERIFY(kq::shell::rules::isPasswordHash(hash));
+        QCOMPARE(kq::shell::rules::verifyPassword(typed, hash), match);
         // Salted: the same password never gives the same text twice.
-        QVERIFY(kq::shell::hashPassword(stored) != hash);
+        QVERIFY(kq::shell::rules::hashPassword(stored) != hash);
     }
 
     // A stored value that is not a hash (an old plain-text password, an
@@ -56,7 +56,7 @@ private slots:
     {
         QTest::addColumn<QString>("stored");
         QTest::addColumn<QString>("typed");
-        const QString hash = kq::shell::hashPassword(QStringLiteral("abc"));
+        const QString hash = kq::shell::rules::hashPassword(QStringLiteral("abc"));
         QTest::newRow("plain text") << "abc"
                                     << "abc";
         QTest::newRow("empty") << ""
@@ -74,14 +74,15 @@ private slots:
     {
         QFETCH(QString, stored);
         QFETCH(QString, typed);
-        QVERIFY(!kq::shell::verifyPassword(typed, stored));
+        QVERIFY(!kq::shell::rules::verifyPassword(typed, stored));
     }
 
     void hashForm_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("isHash");
-        QTest::newRow("written hash") << kq::shell::hashPassword(QStringLiteral("x")) << true;
+        QTest::newRow("written hash")
+            << kq::shell::rules::hashPassword(QStringLiteral("x")) << true;
         QTest::newRow("plain text") << "senha" << false;
         QTest::newRow("empty") << "" << false;
         QTest::newRow("other scheme") << "$argon2i$v=19$m=4096,t=3,p=1$c2FsdA$aGFzaA" << false;
@@ -91,7 +92,7 @@ private slots:
     {
         QFETCH(QString, text);
         QFETCH(bool, isHash);
-        QCOMPARE(kq::shell::isPasswordHash(text), isHash);
+        QCOMPARE(kq::shell::rules::isPasswordHash(text), isHash);
     }
 };
 

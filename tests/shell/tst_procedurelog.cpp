@@ -10,7 +10,8 @@
 #include <QtTest>
 
 using namespace kq::shell;
-using kq::platform::RuntimeError;
+using namespace kq::shell::rules;
+using kq::core::RuntimeError;
 
 class tst_procedurelog : public QObject
 {
@@ -104,9 +105,9 @@ private slots:
     {
         kq::test::TempFolders folders;
         session() = {folders.dataFolder(), "ANA", "002"};
-        kq::platform::setProgramFolder(folders.programFolder() + "/missing/folder");
+        kq::core::setProgramFolder(folders.programFolder() + "/missing/folder");
         QVERIFY_THROWS_EXCEPTION(RuntimeError, GravarLog("a", "b"));
-        kq::platform::setProgramFolder(folders.programFolder());
+        kq::core::setProgramFolder(folders.programFolder());
     }
 
     void gravarErroAppendsToTheErrorLog()
@@ -136,13 +137,13 @@ private slots:
             "fdestinos", {13, "Tipos incompatíveis", "cd_destino", {}}, "Cadastro de Destinos");
         QVERIFY(folders.readProgramFile(errorLogFileName()).contains(report + "\r\n \r\n"));
 
-        kq::platform::setProgramFolder(folders.programFolder() + "/missing/folder");
+        kq::core::setProgramFolder(folders.programFolder() + "/missing/folder");
         try {
             throw RuntimeError(13, "Tipos incompatíveis", "cd_destino");
         } catch (...) {
             GravarFalha("fdestinos"); // must not throw
         }
-        kq::platform::setProgramFolder(folders.programFolder());
+        kq::core::setProgramFolder(folders.programFolder());
         QCOMPARE(folders.readProgramFile(errorLogFileName()).count(report), 1);
     }
 };

@@ -14,6 +14,8 @@
 #include <stdexcept>
 
 using namespace kq::shell;
+using namespace kq::shell::rules;
+using namespace kq::shell::services;
 
 class tst_procedures : public QObject
 {
@@ -50,9 +52,9 @@ private slots:
     void unwritableLogRaisesError()
     {
         kq::test::ShellFixture fx;
-        kq::platform::setProgramFolder(fx.folders.programFolder() + "/missing/folder");
-        QVERIFY_THROWS_EXCEPTION(kq::platform::RuntimeError, GravarLog("a", "b"));
-        kq::platform::setProgramFolder(fx.folders.programFolder());
+        kq::core::setProgramFolder(fx.folders.programFolder() + "/missing/folder");
+        QVERIFY_THROWS_EXCEPTION(kq::core::RuntimeError, GravarLog("a", "b"));
+        kq::core::setProgramFolder(fx.folders.programFolder());
     }
 
     void mostrarErroShowsAndLogsTheSameReport()
@@ -61,7 +63,7 @@ private slots:
         ProcedimentoAtual = "Cadastro de Destinos";
         ComplementoProcedimento = "/extra";
         try {
-            throw kq::platform::RuntimeError(13, "Tipos incompatíveis", "cd_destino");
+            throw kq::core::RuntimeError(13, "Tipos incompatíveis", "cd_destino");
         } catch (...) {
             MostrarErro("fdestinos");
         }
@@ -88,7 +90,7 @@ private slots:
         kq::platform::Screen screen("fdestinos");
         auto *button = new QPushButton(&screen);
         screen.connectTrapped(button, &QPushButton::clicked, [] {
-            throw kq::platform::RuntimeError(3021, "Sem registro corrente", "Data1");
+            throw kq::core::RuntimeError(3021, "Sem registro corrente", "Data1");
         });
         button->click();
         const QString report

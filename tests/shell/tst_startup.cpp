@@ -43,7 +43,7 @@ void registerStandIns()
         QTimer::singleShot(0, w, [w] {
             w->setProperty("LoginAceito", g_acceptLogin);
             if (g_acceptLogin)
-                kq::shell::setUsuarioLogado("ANA", "002");
+                kq::shell::services::setUsuarioLogado("ANA", "002");
             w->close();
         });
         return w;
@@ -93,7 +93,7 @@ private slots:
         QVERIFY(kq::shell::Main());
         auto *w = kq::shell::mainWindow();
         QVERIFY(w->isVisible());
-        QCOMPARE(kq::shell::usuarioLogado(), QString("ANA"));
+        QCOMPARE(kq::shell::services::usuarioLogado(), QString("ANA"));
         QCOMPARE(ScreenRegistry::instance().find("frmSplash"), nullptr);
         QCOMPARE(ScreenRegistry::instance().find("frmLogin"), nullptr);
         // Ready for the keyboard on the first item of the open group.
@@ -163,9 +163,8 @@ private slots:
         } else if (damage == "not a folder") {
             folders.writeSysIni({"/nao/existe"});
         } else if (damage == "login throws") {
-            ScreenRegistry::instance().registerScreen("frmLogin", []() -> QWidget * {
-                throw kq::platform::RuntimeError(5, "sem login");
-            });
+            ScreenRegistry::instance().registerScreen(
+                "frmLogin", []() -> QWidget * { throw kq::core::RuntimeError(5, "sem login"); });
         }
         QFile data(folders.dataFile("devolvidos.mdb"));
         QVERIFY(data.open(QIODevice::ReadOnly));
@@ -181,8 +180,8 @@ private slots:
         kq::data::closeAllDatabases();
         QVERIFY(data.open(QIODevice::ReadOnly));
         QVERIFY(data.readAll() == before);
-        QVERIFY(
-            folders.readProgramFile(kq::shell::errorLogFileName()).contains(dialogs.lastText()));
+        QVERIFY(folders.readProgramFile(kq::shell::rules::errorLogFileName())
+                    .contains(dialogs.lastText()));
     }
 
     void readOnlyDataFolderIsSaidAtStart()

@@ -31,7 +31,7 @@ struct Users
     void add(const QString &code, const QString &name, const QString &password = "x")
     {
         kq::test::reg::insertRow(db(), "usuarios", {"CD_usuario", "usuario", "senha"},
-                                 {code, name, kq::shell::hashPassword(password)});
+                                 {code, name, kq::shell::rules::hashPassword(password)});
     }
     QString field(const QString &code, const QString &f) const
     {
@@ -109,7 +109,7 @@ private slots:
         w->CONFIRMA->click();
         const QString stored = u.field("001", "senha");
         QVERIFY(stored != "Abc 1");
-        QVERIFY(kq::shell::verifyPassword("Abc 1", stored));
+        QVERIFY(kq::shell::rules::verifyPassword("Abc 1", stored));
 
         // A chosen row never shows the password; alter with the box empty
         // keeps it.
@@ -125,8 +125,8 @@ private slots:
         w->cd_usuario->setText("001");
         w->senha->setText("nova");
         w->alterar->click();
-        QVERIFY(kq::shell::verifyPassword("nova", u.field("001", "senha")));
-        QVERIFY(!kq::shell::verifyPassword("Abc 1", u.field("001", "senha")));
+        QVERIFY(kq::shell::rules::verifyPassword("nova", u.field("001", "senha")));
+        QVERIFY(!kq::shell::rules::verifyPassword("Abc 1", u.field("001", "senha")));
     }
 
     void emptyBoxesAreStoredAsTheyAre()
@@ -136,7 +136,7 @@ private slots:
         w->CONFIRMA->click();
         QCOMPARE(u.codes(), QStringList{"001"});
         QCOMPARE(u.field("001", "usuario"), QString(""));
-        QVERIFY(kq::shell::verifyPassword("", u.field("001", "senha")));
+        QVERIFY(kq::shell::rules::verifyPassword("", u.field("001", "senha")));
     }
 
     void deleteAnsweredNoKeepsTheUser()

@@ -12,7 +12,7 @@ namespace kq::test {
 TempFolders::TempFolders()
 {
     QDir().mkpath(dataFolder());
-    kq::platform::setProgramFolder(m_dir.path());
+    kq::core::setProgramFolder(m_dir.path());
     if (serverRun() && testServer()) {
         m_server = std::make_unique<ServerDatabase>();
         kq::data::writeServerSettings(dataFolder(), m_server->settings());
@@ -22,7 +22,7 @@ TempFolders::TempFolders()
 TempFolders::~TempFolders()
 {
     kq::data::closeAllDatabases();
-    kq::platform::setProgramFolder(QString());
+    kq::core::setProgramFolder(QString());
 }
 
 void TempFolders::writeSysIni(const QStringList &lines) const

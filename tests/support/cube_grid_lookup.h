@@ -9,7 +9,7 @@
 namespace kq::test::cubegrid {
 
 // Heading texts of a row, levels 1 to its depth.
-inline QStringList rowPath(const kq::platform::DCube &cube, int row)
+inline QStringList rowPath(const kq::cube::engine::DCube &cube, int row)
 {
     QStringList path;
     for (int level = 1; level <= cube.rowHeadingDepth(row); ++level)
@@ -18,7 +18,7 @@ inline QStringList rowPath(const kq::platform::DCube &cube, int row)
 }
 
 // Dimension heading texts of a column (the data-caption level left out).
-inline QStringList columnPath(const kq::platform::DCube &cube, int column)
+inline QStringList columnPath(const kq::cube::engine::DCube &cube, int column)
 {
     const bool multi = cube.model()->shownDataFieldCount() >= 2;
     QStringList path;
@@ -29,7 +29,7 @@ inline QStringList columnPath(const kq::platform::DCube &cube, int column)
 }
 
 // The row whose headings are exactly path; -1 when none.
-inline int findRow(const kq::platform::DCube &cube, const QStringList &path)
+inline int findRow(const kq::cube::engine::DCube &cube, const QStringList &path)
 {
     for (int r = 0; r < cube.rowCount(); ++r) {
         if (rowPath(cube, r) == path)
@@ -40,7 +40,7 @@ inline int findRow(const kq::platform::DCube &cube, const QStringList &path)
 
 // The column whose dimension headings are path and whose data field has
 // that caption (any data field when dataCaption is empty); -1 when none.
-inline int findColumn(const kq::platform::DCube &cube, const QStringList &path,
+inline int findColumn(const kq::cube::engine::DCube &cube, const QStringList &path,
                       const QString &dataCaption = QString())
 {
     for (int c = 0; c < cube.columnCount(); ++c) {
@@ -55,7 +55,7 @@ inline int findColumn(const kq::platform::DCube &cube, const QStringList &path,
 
 // The value at the row and column named by their headings (NaN when either
 // is missing, so a comparison fails visibly).
-inline double cellAt(const kq::platform::DCube &cube, const QStringList &rowHeadings,
+inline double cellAt(const kq::cube::engine::DCube &cube, const QStringList &rowHeadings,
                      const QStringList &columnHeadings, const QString &dataCaption = QString())
 {
     const int r = findRow(cube, rowHeadings);

@@ -89,41 +89,43 @@ inline const char *fixtureSource()
 }
 
 // The cheque cube: every dimension in the page area, two data fields.
-inline void defineCube(kq::platform::CubeModel &m, const QString &path)
+inline void defineCube(kq::cube::model::CubeModel &m, const QString &path)
 {
-    using namespace kq::platform;
+    using namespace kq::cube::model;
     m.setConnectType(1);
     m.setConnect(QStringLiteral("Access"));
     m.setDatabaseName(path);
     m.setRecordSource(QString::fromLatin1(fixtureSource()));
-    m.addField(QStringLiteral("ds_loja"), QStringLiteral("Loja"), OrientPage);
-    m.addField(QStringLiteral("DS_ESTADO"), QStringLiteral("Estado"), OrientPage);
-    m.addField(QStringLiteral("DT_DEPOSITO"), QStringLiteral("Vencimento"), OrientPage);
+    m.addField(QStringLiteral("ds_loja"), QStringLiteral("Loja"), kq::cube::model::OrientPage);
+    m.addField(QStringLiteral("DS_ESTADO"), QStringLiteral("Estado"), kq::cube::model::OrientPage);
+    m.addField(QStringLiteral("DT_DEPOSITO"), QStringLiteral("Vencimento"),
+               kq::cube::model::OrientPage);
     m.addField(QStringLiteral("datepart(\"yyyy\",cheques.DT_DEPOSITO)"), QStringLiteral("Ano"),
-               OrientPage)
+               kq::cube::model::OrientPage)
         ->setName(QStringLiteral("Ano"));
     m.addField(QStringLiteral("datepart('q',cheques.DT_DEPOSITO)"), QStringLiteral("Trimestre"),
                OrientPage)
         ->setName(QStringLiteral("Trimestre"));
-    CubeField *v = m.addField(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"), OrientData);
+    kq::cube::model::CubeField *v = m.addField(QStringLiteral("VL_CHEQUE"), QStringLiteral("Valor"),
+                                               kq::cube::model::OrientData);
     v->setName(QStringLiteral("sumVL_CHEQUE"));
     v->setNumberFormat(QStringLiteral("0.00"));
-    CubeField *a
-        = m.addField(QStringLiteral("vl_atualizado"), QStringLiteral("Atualizado"), OrientData);
+    kq::cube::model::CubeField *a = m.addField(
+        QStringLiteral("vl_atualizado"), QStringLiteral("Atualizado"), kq::cube::model::OrientData);
     a->setName(QStringLiteral("Atualizado"));
     a->setNumberFormat(QStringLiteral("0.00"));
 }
 
 // The grid as text: a line of column headings (levels joined by "/", columns
 // by "|"), then per row its headings, ":" and the cells ("-" for empty).
-inline QString dump(const kq::platform::CubeModel &m)
+inline QString dump(const kq::cube::model::CubeModel &m)
 {
     QStringList lines;
     QStringList heads;
     int colLevels = 0;
     for (int c = 0; c < m.columnCount(); ++c)
         colLevels = qMax(colLevels, m.columnHeadingDepth(c));
-    const int colFields = const_cast<kq::platform::CubeModel &>(m).columnFields()->count();
+    const int colFields = const_cast<kq::cube::model::CubeModel &>(m).columnFields()->count();
     colLevels = qMax(colLevels, colFields + (m.shownDataFieldCount() >= 2 ? 1 : 0));
     for (int c = 0; c < m.columnCount(); ++c) {
         QStringList parts;
@@ -135,7 +137,7 @@ inline QString dump(const kq::platform::CubeModel &m)
         heads << parts.join(u'/');
     }
     lines << heads.join(u'|');
-    const int rowFields = const_cast<kq::platform::CubeModel &>(m).rowFields()->count();
+    const int rowFields = const_cast<kq::cube::model::CubeModel &>(m).rowFields()->count();
     for (int r = 0; r < m.rowCount(); ++r) {
         QStringList parts;
         for (int l = 1; l <= rowFields; ++l) {

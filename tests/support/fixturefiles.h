@@ -111,7 +111,7 @@ inline void serveAsReader()
     std::vector<char *> argv;
     for (QByteArray &a : args)
         argv.push_back(a.data());
-    const int status = kq::import::runReaderMode(int(argv.size()), argv.data());
+    const int status = kq::import::jet::runReaderMode(int(argv.size()), argv.data());
     if (status >= 0)
         std::exit(status);
 }

@@ -25,18 +25,18 @@ void registerAllScreens()
 ShellFixture::ShellFixture(const QString &usuario, const QString &codigo)
 {
     // The program's own start-up settings: pt_BR formats and Qt texts.
-    kq::platform::useBrazilianSettings(*QCoreApplication::instance());
+    kq::core::useBrazilianSettings(*QCoreApplication::instance());
     registerAllScreens();
     kq::data::prepareDataFolder(folders.dataFolder());
     folders.writeSysIni();
     main = kq::shell::mainWindow();
-    kq::shell::setUsuarioLogado(usuario, codigo);
+    kq::shell::services::setUsuarioLogado(usuario, codigo);
 }
 
 ShellFixture::~ShellFixture()
 {
     kq::platform::ScreenRegistry::instance().unloadAll();
-    kq::shell::session() = {};
+    kq::shell::rules::session() = {};
 }
 
 QString ShellFixture::devolvidos() const

@@ -5,7 +5,7 @@
 
 namespace kq::shell {
 class fprincipal;
-}
+} // namespace kq::shell
 
 namespace kq::test {
 

@@ -11,7 +11,7 @@ void followUpDebtor(const QString &debtor)
 {
     auto &reg = kq::platform::ScreenRegistry::instance();
     auto *debtors = reg.show(QStringLiteral("fvantesca"))
-                        ->findChild<kq::platform::GridEX *>(QStringLiteral("GridEX2"));
+                        ->findChild<kq::platform::grid::GridEX *>(QStringLiteral("GridEX2"));
     debtors->setCurrentRow(debtors->findRow(2, debtor));
 }
 

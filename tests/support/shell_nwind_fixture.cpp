@@ -52,19 +52,19 @@ void loadSqlScript(const QString &scriptPath, const QString &databasePath)
 }
 
 NwindFolders::NwindFolders()
-    : m_previousProgramFolder(kq::platform::programFolder())
+    : m_previousProgramFolder(kq::core::programFolder())
 {
     QDir root(m_dir.path());
     root.mkpath(QStringLiteral("bin"));
     root.mkpath(QStringLiteral("common"));
     loadSqlScript(fixturePath(QStringLiteral("nwind.sql")), databasePath());
-    kq::platform::setProgramFolder(programFolder());
+    kq::core::setProgramFolder(programFolder());
 }
 
 NwindFolders::~NwindFolders()
 {
     kq::data::closeDatabase(databasePath());
-    kq::platform::setProgramFolder(m_previousProgramFolder);
+    kq::core::setProgramFolder(m_previousProgramFolder);
 }
 
 QString NwindFolders::connectText() const

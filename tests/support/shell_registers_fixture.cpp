@@ -50,7 +50,7 @@ void insertRow(const QString &db, const QString &table, const QStringList &field
     kq::data::exec(db, sql, values);
 }
 
-bool chooseRow(kq::platform::GridEX *grid, int column, const QString &text)
+bool chooseRow(kq::platform::grid::GridEX *grid, int column, const QString &text)
 {
     const int row = grid->findRow(column, text);
     if (row < 0)
@@ -61,8 +61,8 @@ bool chooseRow(kq::platform::GridEX *grid, int column, const QString &text)
 
 QString activityLogToday(const QString &codigoUsuario)
 {
-    QFile f(kq::platform::programFile(
-        kq::shell::activityLogFileName(codigoUsuario, QDate::currentDate())));
+    QFile f(kq::core::programFile(
+        kq::shell::rules::activityLogFileName(codigoUsuario, QDate::currentDate())));
     if (!f.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromUtf8(f.readAll());

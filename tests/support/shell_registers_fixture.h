@@ -4,9 +4,9 @@
 #include <QVariant>
 #include <QVariantList>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 class GridEX;
-}
+} // namespace kq::platform::grid
 
 namespace kq::test::reg {
 
@@ -24,7 +24,7 @@ void insertRow(const QString &db, const QString &table, const QStringList &field
 
 // Makes the grid row whose column holds the text current, as a click does;
 // false when no row has it.
-bool chooseRow(kq::platform::GridEX *grid, int column, const QString &text);
+bool chooseRow(kq::platform::grid::GridEX *grid, int column, const QString &text);
 
 // The activity log of a user for today, in the program folder.
 QString activityLogToday(const QString &codigoUsuario);

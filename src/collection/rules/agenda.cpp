@@ -7,7 +7,7 @@
 
 #include <QSqlQuery>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 QString addAgendaEntry(const QString &dbPath, const AgendaEntry &entry, const QDate &today)
 {
@@ -19,11 +19,11 @@ QString addAgendaEntry(const QString &dbPath, const AgendaEntry &entry, const QD
                                   "nm_envolvido, nm_responsavel, ds_historico, cd_ref) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?)"),
                    {code, today, entry.dtMarcada, entry.nmEnvolvido, entry.nmResponsavel,
-                    kq::platform::cutText(entry.dsHistorico, kAgendaHistoryLength),
-                    kq::platform::formatMonthYear(entry.dtMarcada)});
+                    kq::core::cutText(entry.dsHistorico, kAgendaHistoryLength),
+                    kq::core::formatMonthYear(entry.dtMarcada)});
     t.commit();
     return code;
-}
+} // namespace kq::collection::rules
 
 QString firstAgendaCode(const QString &dbPath)
 {
@@ -50,4 +50,4 @@ bool deleteAgendaEntry(const QString &dbPath, const QString &cdAgenda)
     return q.numRowsAffected() > 0;
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // A scheduled contact as the agenda screen saves it.
 struct AgendaEntry
@@ -31,4 +31,4 @@ std::optional<QString> agendaHistory(const QString &dbPath, const QString &cdAge
 // Deletes an entry; false when it was not there.
 bool deleteAgendaEntry(const QString &dbPath, const QString &cdAgenda);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

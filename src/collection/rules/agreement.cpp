@@ -4,22 +4,22 @@
 
 #include <cmath>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 namespace {
 
 // A figure rounded to cents as the "0.00" form shows it (never -0).
 double cents(double value)
 {
-    const double r = kq::platform::roundHalfAway(value, 2);
+    const double r = kq::core::roundHalfAway(value, 2);
     return r == 0 ? 0.0 : r;
 }
 
 // A figure at the precision of its plain text: 15 significant digits.
 double plainDigits(double value)
 {
-    return kq::platform::parseNumber(kq::platform::formatPlain(value)).value_or(0.0);
-}
+    return kq::core::parseNumber(kq::core::formatPlain(value)).value_or(0.0);
+} // namespace kq::collection::rules
 
 void addMonth(QStringList &months, const QString &month)
 {
@@ -30,7 +30,7 @@ void addMonth(QStringList &months, const QString &month)
 } // namespace
 
 Calculation calculate(const QVector<Cheque> &cheques, const StoreTerms &terms,
-                      const kq::shell::CorrectionTable &table,
+                      const kq::shell::rules::CorrectionTable &table,
                       std::optional<double> referenceFactor, const QDate &today)
 {
     Calculation calc;
@@ -46,13 +46,13 @@ Calculation calculate(const QVector<Cheque> &cheques, const StoreTerms &terms,
         c.vlCheque = cheque.vlCheque;
         open += cheque.vlCheque;
 
-        const kq::shell::Correction corr
-            = kq::shell::correctValueByFactor(table, cheque.vlCheque, cheque.dtDeposito, reference);
-        if (corr.status == kq::shell::Correction::NoReferenceFactor)
+        const kq::shell::rules::Correction corr = kq::shell::rules::correctValueByFactor(
+            table, cheque.vlCheque, cheque.dtDeposito, reference);
+        if (corr.status == kq::shell::rules::Correction::NoReferenceFactor)
             calc.noReferenceFactor = true;
         c.missingMonth = corr.missingMonth;
         addMonth(calc.missingMonths, corr.missingMonth);
-        c.vlAtualizado = kq::shell::roundedValue(corr.value);
+        c.vlAtualizado = kq::shell::rules::roundedValue(corr.value);
         c.correction = c.vlAtualizado - c.vlCheque;
         correction += c.correction;
 
@@ -161,4 +161,4 @@ kq::data::RecordSource chequeGridSource(const QString &cdCliente, const QString 
         {cdCliente, cdLoja}};
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -9,7 +9,7 @@
 #include <QVector>
 #include <optional>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // Collection terms of a store (table lojas) as the agreement screen uses them.
 struct StoreTerms
@@ -76,7 +76,7 @@ struct Calculation
 // cheque is taken on its corrected value, by the day (monthly rate / 30), and
 // `correcao` is the sum of the corrections.
 Calculation calculate(const QVector<Cheque> &cheques, const StoreTerms &terms,
-                      const kq::shell::CorrectionTable &table,
+                      const kq::shell::rules::CorrectionTable &table,
                       std::optional<double> referenceFactor, const QDate &today);
 
 // The monthly instalments of an agreement.
@@ -146,4 +146,4 @@ std::optional<QString> readAgreement(const Calculation &calc, const std::optiona
 // Record source of the agreement screen's grid for a debtor and a store.
 kq::data::RecordSource chequeGridSource(const QString &cdCliente, const QString &cdLoja);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

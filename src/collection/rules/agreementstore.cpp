@@ -10,7 +10,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 namespace {
 
@@ -21,7 +21,7 @@ QString termText(const QVariant &v)
         return QStringLiteral("0");
     if (v.metaType().id() == QMetaType::QString)
         return v.toString();
-    return kq::platform::formatPlain(v.toDouble());
+    return kq::core::formatPlain(v.toDouble());
 }
 
 QDate storedDate(const QVariant &v)
@@ -29,7 +29,7 @@ QDate storedDate(const QVariant &v)
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate();
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
+} // namespace kq::collection::rules
 
 // The cheque recordset's text with the debtor and the store as parameters.
 const QString &chequeRecordSource()
@@ -123,8 +123,7 @@ std::optional<StoreTerms> loadStoreTerms(const QString &dbPath, const QString &c
                    {3, "vl_multa", &t.multa},
                    {4, "vl_honorarios", &t.honorarios}};
     for (const auto &n : numbers) {
-        const auto v
-            = kq::platform::storedNumber(q.value(n.column), kq::platform::NullNumber::Zero);
+        const auto v = kq::core::storedNumber(q.value(n.column), kq::core::NullNumber::Zero);
         if (v)
             *n.target = *v;
         else
@@ -149,8 +148,8 @@ QVector<Cheque> loadEligibleCheques(const QString &dbPath, const QString &cdClie
         Cheque c;
         c.cdDevolvido = q.value(key).toString();
         c.dtDeposito = storedDate(q.value(deposit));
-        c.vlCheque = kq::platform::storedNumber(q.value(value), kq::platform::NullNumber::Zero)
-                         .value_or(0.0);
+        c.vlCheque
+            = kq::core::storedNumber(q.value(value), kq::core::NullNumber::Zero).value_or(0.0);
         c.cdAcordo = q.value(agreement).toString();
         cheques << c;
     }
@@ -212,7 +211,7 @@ SaveOutcome saveAgreement(const QString &dbPath, const Agreement &a)
                                                   "vl_honorarios, CD_CLIENTE, cd_status) "
                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, 'A')"));
     for (int k = 1; k <= a.nrParcelas; ++k) {
-        instalment.run({code, kq::platform::formatPadded(k, 2), a.cdLoja, a.vlParcela,
+        instalment.run({code, kq::core::formatPadded(k, 2), a.cdLoja, a.vlParcela,
                         dueDate(a.dt1Vencimento, k), a.vlHonorariosParcela, a.cdCliente});
     }
 
@@ -226,4 +225,4 @@ SaveOutcome saveAgreement(const QString &dbPath, const Agreement &a)
     return out;
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

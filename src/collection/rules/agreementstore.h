@@ -6,7 +6,7 @@
 #include <QVector>
 #include <optional>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // The store's row found by its code; empty when there is none.
 // Throws kq::data::DataError when the database cannot be read.
@@ -44,4 +44,4 @@ struct SaveOutcome
 // nothing is then written.
 SaveOutcome saveAgreement(const QString &dbPath, const Agreement &agreement);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -2,7 +2,7 @@
 
 #include "core/textcut.h"
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 namespace {
 // Index just after the character that starts at i (a surrogate pair is one).
@@ -24,8 +24,8 @@ QString part(const QString &line, int start, int count, int limit)
     qsizetype to = from;
     for (int n = 0; n < count && to < line.size(); ++n)
         to = nextChar(line, to);
-    return kq::platform::cutText(line.mid(from, to - from), limit);
-}
+    return kq::core::cutText(line.mid(from, to - from), limit);
+} // namespace kq::collection::rules
 } // namespace
 
 ReaderLine cutReaderLine(const QString &line)
@@ -43,4 +43,4 @@ QString accountKey(const QString &banco, const QString &agencia, const QString &
     return banco + agencia + conta;
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

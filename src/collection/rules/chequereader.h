@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // The parts of a cheque's CMC-7 line that cheque entry fills. Positions are
 // those of the Brazilian line: bank, agency, cheque number and the last seven
@@ -23,4 +23,4 @@ ReaderLine cutReaderLine(const QString &line);
 // between (DEVOLVIDOS.CD_chave).
 QString accountKey(const QString &banco, const QString &agencia, const QString &conta);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

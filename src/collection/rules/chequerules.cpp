@@ -7,7 +7,7 @@
 
 #include <QSqlQuery>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 namespace {
 
@@ -27,7 +27,7 @@ QVariantList fieldValues(const ChequeRecord &c, const QDate &today)
     return {f.cliente,     f.loja,    today,     c.deposito,  c.valor,  f.situacao,
             f.destino,     f.banco,   f.agencia, f.conta,     f.cheque, f.emitente,
             f.nrDocumento, c.cdRef(), f.alinea,  f.documento, c.chave()};
-}
+} // namespace kq::collection::rules
 
 const QString kFieldList = QStringLiteral(
     "CD_CLIENTE, CD_LOJA, DT_VANTESCA, DT_DEPOSITO, VL_CHEQUE, CD_SITUACAO, CD_DESTINO, "
@@ -38,7 +38,7 @@ const QString kFieldList = QStringLiteral(
 
 QString ChequeRecord::cdRef() const
 {
-    return kq::platform::formatMonthYear(deposito);
+    return kq::core::formatMonthYear(deposito);
 }
 
 QString ChequeRecord::chave() const
@@ -63,13 +63,13 @@ ChequeCheck checkCheque(const QString &dbPath, const ChequeForm &form)
         c.refusal = ChequeText::valorZerado;
         return c;
     }
-    const auto valor = kq::platform::parseNumber(form.valor);
+    const auto valor = kq::core::parseNumber(form.valor);
     if (!valor) {
         c.refusal = ChequeText::valorInvalido;
         return c;
     }
     // Stored as shown: cents, so a value that shows as 0,00 is zero.
-    if (kq::platform::roundHalfAway(*valor, 2) <= 0) {
+    if (kq::core::roundHalfAway(*valor, 2) <= 0) {
         c.refusal = ChequeText::valorZerado;
         return c;
     }
@@ -81,7 +81,7 @@ ChequeCheck checkCheque(const QString &dbPath, const ChequeForm &form)
         c.refusal = ChequeText::semLoja;
         return c;
     }
-    const auto deposito = kq::platform::parseDate(form.deposito);
+    const auto deposito = kq::core::parseDate(form.deposito);
     if (!deposito) {
         c.refusal = ChequeText::dataInvalida;
         return c;
@@ -192,4 +192,4 @@ kq::data::RecordSource documentHistorySource(const QString &documento)
             {documento}};
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

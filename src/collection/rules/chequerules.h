@@ -6,7 +6,7 @@
 #include <QString>
 #include <optional>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // Captions and refusals of cheque entry.
 namespace ChequeText {
@@ -96,4 +96,4 @@ std::optional<QString> firstChequeOfDocument(const QString &dbPath, const QStrin
 kq::data::RecordSource debtorHistorySource(const QString &cliente);
 kq::data::RecordSource documentHistorySource(const QString &documento);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -6,7 +6,7 @@
 #include <QSqlQuery>
 #include <cmath>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 namespace {
 
@@ -21,7 +21,7 @@ QDate toDate(const QVariant &v)
     const QString s = v.toString().trimmed();
     QDate d = QDate::fromString(s.left(10), Qt::ISODate);
     if (!d.isValid())
-        d = kq::platform::parseDate(s).value_or(QDate());
+        d = kq::core::parseDate(s).value_or(QDate());
     return d;
 }
 
@@ -47,7 +47,7 @@ DebtTotals computeDebtTotals(const QVector<DebtCheque> &cheques, const QDate &to
             ++t.datados;
             t.somaDias += d.daysTo(today);
         }
-        if (const auto v = kq::platform::storedNumber(c.valor, kq::platform::NullNumber::Missing))
+        if (const auto v = kq::core::storedNumber(c.valor, kq::core::NullNumber::Missing))
             t.total += *v;
     }
     return t;
@@ -70,12 +70,11 @@ QVector<DebtCheque> readDebtCheques(const QString &dbPath, const QString &client
 QString nextContactNumber(const QVariant &contatosMostrados)
 {
     qint64 count = 0;
-    if (const auto n
-        = kq::platform::storedNumber(contatosMostrados, kq::platform::NullNumber::Missing))
+    if (const auto n = kq::core::storedNumber(contatosMostrados, kq::core::NullNumber::Missing))
         count = qint64(std::floor(*n));
     if (count < 0)
         count = 0;
-    return kq::platform::formatPadded(count + 1, 3);
+    return kq::core::formatPadded(count + 1, 3);
 }
 
 bool hasHistoryText(const QString &historico)
@@ -157,4 +156,4 @@ kq::data::RecordSource debtorContactsSource(const QString &cliente)
             {cliente}};
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

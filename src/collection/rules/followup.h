@@ -8,7 +8,7 @@
 #include <QVector>
 #include <optional>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // One cheque of a debtor as the totals read it: a Null date or value is an
 // invalid QVariant.
@@ -76,4 +76,4 @@ std::optional<QString> firstContact(const QString &dbPath, const QString &client
 std::optional<QString> contactHistory(const QString &dbPath, const QString &cliente,
                                       const QString &numero);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 std::optional<Simulation> simulateInstalments(double total, double taxa, double parcelas)
 {
@@ -15,20 +15,20 @@ std::optional<Simulation> simulateInstalments(double total, double taxa, double 
     if (!std::isfinite(p))
         return std::nullopt;
     Simulation s;
-    s.parcela = kq::platform::roundHalfAway(p, 2);
+    s.parcela = kq::core::roundHalfAway(p, 2);
     s.totalFinanciado = parcelas * s.parcela;
     return s;
-}
+} // namespace kq::collection::rules
 
 std::optional<Simulation> simulateInstalments(const QString &total, const QString &taxa,
                                               const QString &parcelas)
 {
-    const auto t = kq::platform::parseNumber(total);
-    const auto r = kq::platform::parseNumber(taxa);
-    const auto n = kq::platform::parseNumber(parcelas);
+    const auto t = kq::core::parseNumber(total);
+    const auto r = kq::core::parseNumber(taxa);
+    const auto n = kq::core::parseNumber(parcelas);
     if (!t || !r || !n)
         return std::nullopt;
     return simulateInstalments(*t, *r, *n);
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // An instalment plan for a debt at a monthly rate, by the Price formula.
 struct Simulation
@@ -22,4 +22,4 @@ std::optional<Simulation> simulateInstalments(double total, double taxa, double 
 std::optional<Simulation> simulateInstalments(const QString &total, const QString &taxa,
                                               const QString &parcelas);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -5,7 +5,7 @@
 
 #include <QSqlQuery>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 QString openInstalmentsSource(const QDate &from, const QDate &to)
 {
@@ -19,7 +19,7 @@ QString openInstalmentsSource(const QDate &from, const QDate &to)
            + QLatin1Char('#') + from.toString(QStringLiteral("yyyy/MM/dd"))
            + QStringLiteral("# and dt_vencimento <= #") + to.toString(QStringLiteral("yyyy/MM/dd"))
            + QStringLiteral("# AND parcelas.CD_STATUS='A'");
-}
+} // namespace kq::collection::rules
 
 std::optional<Instalment> findInstalment(const QString &dbPath, const QString &cdAcordo,
                                          const QString &cdParcela)
@@ -42,7 +42,7 @@ std::optional<Instalment> findInstalment(const QString &dbPath, const QString &c
 
 QString writeOffMonth(const QDate &dtBaixa)
 {
-    return kq::platform::formatMonthYear(dtBaixa);
+    return kq::core::formatMonthYear(dtBaixa);
 }
 
 bool writeOffInstalment(const QString &dbPath, const QString &cdAcordo, const QString &cdParcela,
@@ -61,4 +61,4 @@ bool writeOffInstalment(const QString &dbPath, const QString &cdAcordo, const QS
     return true;
 }
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-namespace kq::collection {
+namespace kq::collection::rules {
 
 // The write-off selection's query: open instalments (status "A") due from
 // `from` to `to`, both days included, with their debtor, agreement and store.
@@ -33,4 +33,4 @@ QString writeOffMonth(const QDate &dtBaixa);
 bool writeOffInstalment(const QString &dbPath, const QString &cdAcordo, const QString &cdParcela,
                         const QDate &dtBaixa);
 
-} // namespace kq::collection
+} // namespace kq::collection::rules

@@ -13,7 +13,9 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace kq::platform {
+using namespace kq::cube::model;
+
+namespace kq::cube::engine {
 
 namespace {
 const int kDefaultColumnWidth = 90;
@@ -61,7 +63,7 @@ CubeView::CubeView(DCube *cube)
         m_colXLayout = -1;
         viewport()->update();
     });
-}
+} // namespace kq::cube::engine
 
 CubeView::~CubeView() = default;
 
@@ -904,4 +906,4 @@ QWidget *CubeView::showFilterPopup(CubeField *field)
     return popup;
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::engine

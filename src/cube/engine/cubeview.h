@@ -6,9 +6,12 @@
 #include <QHash>
 #include <QPointer>
 
-namespace kq::platform {
-
+namespace kq::cube::model {
 class CubeModel;
+} // namespace kq::cube::model
+
+namespace kq::cube::engine {
+
 class DCube;
 
 // The pivot widget of DCube: the page-field strip at the top, the column-field
@@ -22,9 +25,9 @@ public:
     explicit CubeView(DCube *cube);
     ~CubeView() override;
 
-    CubeHitRecord hitTest(const QPoint &viewportPos) const;
+    model::CubeHitRecord hitTest(const QPoint &viewportPos) const;
     // Geometry in viewport coordinates (tests drive the mouse with them).
-    QRect fieldButtonRect(const CubeField *field) const;
+    QRect fieldButtonRect(const model::CubeField *field) const;
     QRect cellRect(int row, int column) const;
     QRect rowHeadingRect(int row, int level) const;
     QRect columnHeadingRect(int column, int level) const;
@@ -35,14 +38,14 @@ public:
     QRect expandBoxRect(bool rowAxis, int index, int level0) const;
     // The field whose width the edge at this point resizes (the data field of
     // a column heading's right edge, or a row field's button edge), or null.
-    CubeField *resizeFieldAt(const QPoint &viewportPos) const;
+    model::CubeField *resizeFieldAt(const QPoint &viewportPos) const;
     // Drops the cached formats; the next paint runs the handlers again.
     void clearFormats();
     // Runs the format handlers for the visible cells now.
     void formatVisibleCells();
     // Makes the cell visible.
     void scrollToCell(int row, int column);
-    QWidget *showFilterPopup(CubeField *field);
+    QWidget *showFilterPopup(model::CubeField *field);
     // Cells painted by the last paint (benchmarks).
     int lastPaintedCells() const { return m_lastPainted; }
 
@@ -60,39 +63,39 @@ private:
     struct Geometry;
     void updateScrollBars();
     Geometry geometry() const;
-    const CubeCell &cachedFormat(int row, int column);
+    const model::CubeCell &cachedFormat(int row, int column);
     void ensureColumns() const;
     int columnAt(int x, const Geometry &g) const;
     int rowAt(int y, const Geometry &g) const;
-    int buttonWidth(const CubeField *f) const;
-    void paintButton(QPainter &p, const QRect &r, const CubeField *f) const;
+    int buttonWidth(const model::CubeField *f) const;
+    void paintButton(QPainter &p, const QRect &r, const model::CubeField *f) const;
     void paintColumnHeadings(QPainter &p, const Geometry &g, int c0, int c1);
     void paintRowHeadings(QPainter &p, const Geometry &g, int r0, int r1);
-    void paintHeading(QPainter &p, const QRect &r, const CubeHeading &h, bool expandable,
+    void paintHeading(QPainter &p, const QRect &r, const model::CubeHeading &h, bool expandable,
                       bool expanded);
     void emitMouse(int kind, QMouseEvent *event);
-    void dropField(CubeField *field, const QPoint &pos);
+    void dropField(model::CubeField *field, const QPoint &pos);
     void moveCurrent(int dr, int dc, bool extend);
-    void applyFilter(CubeField *field, const QVector<bool> &included);
+    void applyFilter(model::CubeField *field, const QVector<bool> &included);
 
     mutable QVector<int> m_colX; // column edges in content pixels
     mutable int m_colXLayout = -1;
     mutable int m_colXCount = -1;
 
     DCube *m_cube;
-    CubeModel *m_model;
-    QHash<qint64, CubeCell> m_formats;
+    model::CubeModel *m_model;
+    QHash<qint64, model::CubeCell> m_formats;
     int m_lastPainted = 0;
     // Mouse state: selecting cells, dragging a field button.
     bool m_selecting = false;
-    CubeField *m_pressField = nullptr;
+    model::CubeField *m_pressField = nullptr;
     QPoint m_pressPos;
     bool m_dragging = false;
-    CubeField *m_resizeField = nullptr; // column-width drag
+    model::CubeField *m_resizeField = nullptr; // column-width drag
     int m_resizeStartX = 0;
     float m_resizeStartWidth = 0;
     QPoint m_dragPos;
     QPointer<QWidget> m_popup;
 };
 
-} // namespace kq::platform
+} // namespace kq::cube::engine

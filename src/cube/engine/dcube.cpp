@@ -10,7 +10,10 @@
 #include <limits>
 #include <optional>
 
-namespace kq::platform {
+using namespace kq::cube::model;
+using namespace kq::platform;
+
+namespace kq::cube::engine {
 
 namespace {
 
@@ -74,7 +77,7 @@ DCube::DCube(QWidget *parent)
     QObject::connect(m_model, &CubeModel::dataFieldShownChanged, this,
                      &DCube::dataFieldShownChanged);
     QObject::connect(m_model, &CubeModel::errorOccurred, this, &DCube::errorOccurred);
-}
+} // namespace kq::cube::engine
 
 DCube::~DCube() = default;
 
@@ -430,4 +433,4 @@ QPrintPreviewDialog *DCube::printPreview(QWidget *parent)
     return dialog;
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::engine

@@ -8,7 +8,7 @@
 class QPrinter;
 class QPrintPreviewDialog;
 
-namespace kq::platform {
+namespace kq::cube::engine {
 
 class CubeView;
 
@@ -23,7 +23,7 @@ public:
     explicit DCube(QWidget *parent = nullptr);
     ~DCube() override;
 
-    CubeModel *model() const { return m_model; }
+    model::CubeModel *model() const { return m_model; }
     CubeView *view() const { return m_view; }
 
     // --- connection and definition (see CubeModel) --------------------------
@@ -52,13 +52,13 @@ public:
 
     // Re-runs the source when needed and lays the cube out; then repaints.
     // A long reading shows progress and may be cancelled (1036).
-    CubeResult rebuild();
+    model::CubeResult rebuild();
     // Runs the format handlers for the visible cells again (synchronously)
     // and repaints.
     void refresh();
 
     // --- style (Windows RGB colours; see CubeStyle) ---------------------------
-    CubeStyle &cubeStyle() { return m_model->style(); }
+    model::CubeStyle &cubeStyle() { return m_model->style(); }
     void setBorderStyle(int v);
     void setRowStyle(int v);
     void setColStyle(int v);
@@ -84,12 +84,12 @@ public:
     void setMousePointer(int pointer);
 
     // --- fields ----------------------------------------------------------
-    CubeFields *fields() const { return m_model->fields(); }
-    CubeFields *rowFields() const { return m_model->rowFields(); }
-    CubeFields *columnFields() const { return m_model->columnFields(); }
-    CubeFields *dataFields() const { return m_model->dataFields(); }
-    CubeFields *pageFields() const { return m_model->pageFields(); }
-    CubeField *addField(const QString &source, const QString &caption, int orientation)
+    model::CubeFields *fields() const { return m_model->fields(); }
+    model::CubeFields *rowFields() const { return m_model->rowFields(); }
+    model::CubeFields *columnFields() const { return m_model->columnFields(); }
+    model::CubeFields *dataFields() const { return m_model->dataFields(); }
+    model::CubeFields *pageFields() const { return m_model->pageFields(); }
+    model::CubeField *addField(const QString &source, const QString &caption, int orientation)
     {
         return m_model->addField(source, caption, orientation);
     }
@@ -108,11 +108,14 @@ public:
     std::pair<int, int> columnCorners() const { return m_model->columnCorners(); }
     int rowHeadingDepth(int r) const { return m_model->rowHeadingDepth(r); }
     int columnHeadingDepth(int c) const { return m_model->columnHeadingDepth(c); }
-    CubeHeading rowHeading(int r, int level) const { return m_model->rowHeading(r, level); }
-    CubeHeading columnHeading(int c, int level) const { return m_model->columnHeading(c, level); }
+    model::CubeHeading rowHeading(int r, int level) const { return m_model->rowHeading(r, level); }
+    model::CubeHeading columnHeading(int c, int level) const
+    {
+        return m_model->columnHeading(c, level);
+    }
     QVariant cellValue(int r, int c) const { return m_model->cellValue(r, c); }
     QString cellText(int r, int c) const { return m_model->cellText(r, c); }
-    CubeField *dataFieldOfColumn(int c) const { return m_model->dataFieldOfColumn(c); }
+    model::CubeField *dataFieldOfColumn(int c) const { return m_model->dataFieldOfColumn(c); }
     int displayedRowLevels() const { return m_model->displayedRowLevels(); }
     int displayedColumnLevels() const { return m_model->displayedColumnLevels(); }
     bool rowHeadingExpanded(int r, int level0) const
@@ -134,21 +137,21 @@ public:
 
     // What lies under a point of this widget (its own coordinates). Every
     // mouse event stores its hit record in lastHit() before the signal.
-    CubeHitRecord hitTest(const QPoint &pos) const;
-    CubeHitRecord lastHit() const { return m_lastHit; }
+    model::CubeHitRecord hitTest(const QPoint &pos) const;
+    model::CubeHitRecord lastHit() const { return m_lastHit; }
 
     // --- files, exports, printing -------------------------------------------
     QString password() const { return m_model->password(); }
     void setPassword(const QString &p) { m_model->setPassword(p); }
-    CubeResult save(const QString &path, int flags);
+    model::CubeResult save(const QString &path, int flags);
     // Loads and exports show progress when long; cancelled: 1036, nothing
     // changed and no file left.
-    CubeResult load(const QString &path);
-    CubeResult openUrl(const QString &url);
-    CubeResult exportHtml(const QString &path, bool totals, bool formatted, bool colors,
-                          bool merge);
-    CubeResult exportExcel(const QString &path, bool totals, bool formatted, bool colors,
-                           bool merge);
+    model::CubeResult load(const QString &path);
+    model::CubeResult openUrl(const QString &url);
+    model::CubeResult exportHtml(const QString &path, bool totals, bool formatted, bool colors,
+                                 bool merge);
+    model::CubeResult exportExcel(const QString &path, bool totals, bool formatted, bool colors,
+                                  bool merge);
     // Prints the whole grid, pages over both axes with the headings repeated,
     // header and footer captions on each page. False when nothing printed.
     bool print(QPrinter *printer);
@@ -160,10 +163,10 @@ public:
 
     // Opens the filter pop-up of a dimension field under its button (a check
     // list of its data items); returns it (null for a data field).
-    QWidget *showFilterPopup(CubeField *field);
+    QWidget *showFilterPopup(model::CubeField *field);
 
 signals:
-    void formatCell(kq::platform::CubeCell *cell);
+    void formatCell(kq::cube::model::CubeCell *cell);
     void doubleClicked();
     // button: 1 left, 2 right, 4 middle; shift: 1 Shift, 2 Ctrl, 4 Alt.
     void mousePressed(int button, int shift, int x, int y);
@@ -175,12 +178,12 @@ signals:
 
 private:
     friend class CubeView;
-    void setLastHit(const CubeHitRecord &hit) { m_lastHit = hit; }
+    void setLastHit(const model::CubeHitRecord &hit) { m_lastHit = hit; }
 
-    CubeModel *m_model = nullptr;
+    model::CubeModel *m_model = nullptr;
     CubeView *m_view = nullptr;
-    CubeHitRecord m_lastHit;
+    model::CubeHitRecord m_lastHit;
     int m_mousePointer = 0;
 };
 
-} // namespace kq::platform
+} // namespace kq::cube::engine

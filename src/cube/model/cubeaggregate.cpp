@@ -15,7 +15,7 @@
 #include <cmath>
 #include <limits>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 namespace {
 
@@ -74,7 +74,7 @@ void linkChildren(CubeAxis &axis)
     int *children = axis.children.data();
     for (int c = 1; c < nodes; ++c)
         children[next[parent[c]]++] = c;
-}
+} // namespace kq::cube::model
 
 // Adds the nodes of a path from level k down to its leaf, under the nodes
 // already made for the levels above; path and nodeAt follow.
@@ -583,4 +583,4 @@ double CubeModel::Data::fieldValue(int slot, CubeField *f, bool *empty, int dept
     return v;
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

@@ -14,7 +14,9 @@
 #include <cmath>
 #include <limits>
 
-namespace kq::platform {
+using namespace kq::core;
+
+namespace kq::cube::model {
 
 namespace {
 
@@ -44,7 +46,7 @@ QVariant isoDate(const QString &s)
     if (!dt.isValid())
         return {};
     return dt.time() == QTime(0, 0) ? QVariant(date) : QVariant(dt);
-}
+} // namespace kq::cube::model
 
 QDate toDate(const QVariant &v)
 {
@@ -424,4 +426,4 @@ bool CubeModel::Data::evaluate(CubeField *f)
     return true;
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -26,7 +26,7 @@ bool CubeExpr::parse(const QString &text, QString *error)
         return false;
     }
     return true;
-}
+} // namespace kq::cube::model
 
 QStringList CubeExpr::names() const
 {
@@ -217,4 +217,4 @@ double CubeExpr::eval(int node, const std::function<double(const QString &)> &lo
     }
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

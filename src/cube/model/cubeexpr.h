@@ -4,7 +4,7 @@
 #include <QVector>
 #include <functional>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 // Expression of a calculated data field: numbers, names of data fields,
 // + - * /, unary minus, parentheses and groupsum(name) (the group's value of
@@ -43,4 +43,4 @@ private:
     bool m_failed = false;
 };
 
-} // namespace kq::platform
+} // namespace kq::cube::model

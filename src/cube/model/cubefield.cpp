@@ -3,7 +3,7 @@
 #include "cube/model/cubemodel.h"
 #include "cube/model/cubemodel_p.h"
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 // --- CubeDataItem --------------------------------------------------------
 
@@ -14,7 +14,7 @@ void CubeDataItem::setCaption(const QString &caption)
     m_caption = caption;
     if (m_field)
         m_field->changed(false);
-}
+} // namespace kq::cube::model
 
 void CubeDataItem::setIncluded(bool included)
 {
@@ -338,4 +338,4 @@ void CubeFields::removeAll()
         m_model->removeField(f);
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

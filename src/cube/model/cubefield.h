@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 class CubeModel;
 class CubeField;
@@ -214,4 +214,4 @@ private:
     int m_orientation; // -1 = all fields
 };
 
-} // namespace kq::platform
+} // namespace kq::cube::model

@@ -47,7 +47,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 namespace {
 
@@ -77,7 +77,7 @@ QString writeFailure(const QString &path, int errnum, const QString &libraryText
     if (reason.isEmpty())
         return QStringLiteral("Não foi possível gravar %1.").arg(path);
     return QStringLiteral("Não foi possível gravar %1: %2.").arg(path, reason);
-}
+} // namespace kq::cube::model
 
 void syncFolder(const QString &folder)
 {
@@ -763,4 +763,4 @@ CubeResult CubeModel::openUrl(const QString &url)
     return load(url);
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

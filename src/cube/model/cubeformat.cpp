@@ -7,7 +7,9 @@
 #include <charconv>
 #include <cmath>
 
-namespace kq::platform {
+using namespace kq::core;
+
+namespace kq::cube::model {
 
 namespace {
 
@@ -70,7 +72,7 @@ double roundHalfAwayBy(double value, double power)
     const double scaled = read * power;
     const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
     return std::round(nudged) / power;
-}
+} // namespace kq::cube::model
 
 // Whether a text goes into XML as it is.
 bool plainInXml(const QString &text)
@@ -196,4 +198,4 @@ QString cubeFormatNumber(double value, const QString &format, const QLocale &loc
     return CubeNumberFormat(format, locale).format(value);
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

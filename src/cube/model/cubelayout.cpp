@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 // --- layout ----------------------------------------------------------------
 
@@ -23,7 +23,7 @@ void CubeModel::Data::layout()
     display();
     ++layouts;
     emit q->layoutChanged();
-}
+} // namespace kq::cube::model
 
 QString CubeModel::Data::nodePath(const CubeAxis &axis, int node) const
 {
@@ -234,4 +234,4 @@ bool CubeModel::Data::sameHeading(const CubeAxis &axis, int a, int b, int level,
     return true;
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

@@ -4,7 +4,7 @@
 
 #include <QRegularExpression>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 CubeModel::Data::Data(CubeModel *model)
     : q(model)
@@ -12,7 +12,7 @@ CubeModel::Data::Data(CubeModel *model)
     collections[0].reset(new CubeFields(model, -1));
     for (int o = 0; o < 5; ++o)
         collections[o + 1].reset(new CubeFields(model, o));
-}
+} // namespace kq::cube::model
 
 void CubeModel::Data::fieldSourceChanged(CubeField *f)
 {
@@ -330,4 +330,4 @@ void CubeModel::invalidate(bool structural)
     emit invalidated();
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

@@ -11,7 +11,7 @@
 #include <memory>
 #include <utility>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 // Colours (Windows RGB; system colours as int(0x80000000 | index)), fonts and
 // the style numbers of a cube. The style numbers are kept and saved; only
@@ -229,7 +229,7 @@ public:
 
 signals:
     // Per cell, before painting and exporting: handlers may set the colours.
-    void formatCellRequested(kq::platform::CubeCell *cell);
+    void formatCellRequested(kq::cube::model::CubeCell *cell);
     // The grid was laid out again.
     void layoutChanged();
     // A field or setting changed: the layout is out of date.
@@ -247,4 +247,4 @@ private:
     std::unique_ptr<Data> d;
 };
 
-} // namespace kq::platform
+} // namespace kq::cube::model

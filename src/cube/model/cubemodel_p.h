@@ -10,7 +10,7 @@
 #include <limits>
 #include <memory>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 // An empty cell or aggregate.
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -175,4 +175,4 @@ struct CubeModel::Data
     CubeResult result() const;
 };
 
-} // namespace kq::platform
+} // namespace kq::cube::model

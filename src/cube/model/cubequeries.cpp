@@ -5,7 +5,7 @@
 
 #include <QLocale>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 // --- CubeModel: building and queries ------------------------------------------
 
@@ -25,7 +25,7 @@ CubeResult CubeModel::rebuild(const CubeProgress &progress)
     // Aggregates are kept when no field, filter or axis changed since.
     d->layout();
     return d->result();
-}
+} // namespace kq::cube::model
 
 CubeResult CubeModel::reloadData(const CubeProgress &progress)
 {
@@ -336,4 +336,4 @@ CubeCell CubeModel::formatCell(int row, int column)
     return c;
 }
 
-} // namespace kq::platform
+} // namespace kq::cube::model

@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <functional>
 
-namespace kq::platform {
+namespace kq::cube::model {
 
 class CubeField;
 class CubeDataItem;
@@ -176,4 +176,4 @@ private:
     bool m_xmlPlain = false;
 };
 
-} // namespace kq::platform
+} // namespace kq::cube::model

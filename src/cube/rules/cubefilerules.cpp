@@ -2,12 +2,12 @@
 
 #include "core/paths.h"
 
-namespace kq::cube {
+namespace kq::cube::rules {
 
 int saveFlags(bool layoutAndData, bool compress)
 {
     return (layoutAndData ? 1 : 0) + (compress ? 2 : 0);
-}
+} // namespace kq::cube::rules
 
 QString savePassword(bool requirePassword, const QString &typed)
 {
@@ -43,12 +43,12 @@ QString unexpectedLoadErrorText(int number, const QString &description)
 
 QString htmlExportFile()
 {
-    return kq::platform::programFile(QStringLiteral("HtmlExport.htm"));
+    return kq::core::programFile(QStringLiteral("HtmlExport.htm"));
 }
 
 QString excelExportFile()
 {
-    return kq::platform::programFile(QStringLiteral("ExcelExport.xls"));
+    return kq::core::programFile(QStringLiteral("ExcelExport.xls"));
 }
 
-} // namespace kq::cube
+} // namespace kq::cube::rules

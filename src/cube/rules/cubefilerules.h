@@ -3,7 +3,7 @@
 #include <QString>
 
 // Rules of the cube screen's files, password prompt and export, free of widgets.
-namespace kq::cube {
+namespace kq::cube::rules {
 
 // Error numbers the cube control raises on load.
 constexpr int kCubeFileMissing = 1014;
@@ -30,4 +30,4 @@ QString unexpectedLoadErrorText(int number, const QString &description);
 QString htmlExportFile();
 QString excelExportFile();
 
-} // namespace kq::cube
+} // namespace kq::cube::rules

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
-namespace kq::cube {
+namespace kq::cube::rules {
 
 // A colour range on one data field of the cube: cells of that data field
 // whose value lies from LowValue to HighValue, both included, are drawn in
@@ -23,4 +23,4 @@ public:
     }
 };
 
-} // namespace kq::cube
+} // namespace kq::cube::rules

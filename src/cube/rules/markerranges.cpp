@@ -6,16 +6,16 @@
 #include <QLocale>
 #include <QStringList>
 
-namespace kq::cube {
+namespace kq::cube::rules {
 
 std::optional<double> localeNumber(const QString &text)
 {
-    return kq::platform::parseNumber(text, kq::platform::NumberForm::RegionalOnly);
-}
+    return kq::core::parseNumber(text, kq::core::NumberForm::RegionalOnly);
+} // namespace kq::cube::rules
 
 QString localeText(double value)
 {
-    return kq::platform::formatPlain(value);
+    return kq::core::formatPlain(value);
 }
 
 double leadingNumber(const QString &text)
@@ -65,8 +65,8 @@ double leadingNumber(const QString &text)
 
 QString rangeText(double low, double high, const QString &numberFormat)
 {
-    return kq::platform::formatValue(low, numberFormat) + QStringLiteral(" - ")
-           + kq::platform::formatValue(high, numberFormat);
+    return kq::core::formatValue(low, numberFormat) + QStringLiteral(" - ")
+           + kq::core::formatValue(high, numberFormat);
 }
 
 namespace {
@@ -138,4 +138,4 @@ void applyLimit(dataMarker &marker, int index, double value)
     }
 }
 
-} // namespace kq::cube
+} // namespace kq::cube::rules

@@ -3,7 +3,7 @@
 #include <QString>
 #include <optional>
 
-namespace kq::cube {
+namespace kq::cube::rules {
 
 class dataMarker;
 
@@ -36,4 +36,4 @@ MarkerRange parseMarkerRange(const QString &answer);
 // exchanging the limits when the new one passes the other.
 void applyLimit(dataMarker &marker, int index, double value);
 
-} // namespace kq::cube
+} // namespace kq::cube::rules

@@ -1,6 +1,6 @@
 #include "cube/rules/rankrules.h"
 
-namespace kq::cube {
+namespace kq::cube::rules {
 
 int sortOptionFor(const SortSettings &s)
 {
@@ -14,7 +14,7 @@ int sortOptionFor(const SortSettings &s)
     default:
         return -1;
     }
-}
+} // namespace kq::cube::rules
 
 namespace {
 // Label order on one of the two directions; true when the flag changed.
@@ -67,4 +67,4 @@ void chooseRankEntry(bool labelsEntry, int dataIndex, int option, SortSettings &
     }
 }
 
-} // namespace kq::cube
+} // namespace kq::cube::rules

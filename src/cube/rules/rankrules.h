@@ -2,7 +2,7 @@
 
 // How the ranking screen reads and writes the sort settings of a cube field,
 // free of widgets.
-namespace kq::cube {
+namespace kq::cube::rules {
 
 // The three sort settings a cube field keeps.
 struct SortSettings
@@ -34,4 +34,4 @@ OptionOutcome chooseSortOption(int index, SortSettings &s, bool busy);
 // (-1 for none). The cube is not rebuilt here.
 void chooseRankEntry(bool labelsEntry, int dataIndex, int option, SortSettings &s);
 
-} // namespace kq::cube
+} // namespace kq::cube::rules

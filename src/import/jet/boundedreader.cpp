@@ -32,7 +32,7 @@
 #endif
 #endif
 
-namespace kq::import {
+namespace kq::import::jet {
 
 namespace {
 
@@ -65,7 +65,7 @@ QDataStream &operator<<(QDataStream &out, const StoredTable &t)
 QDataStream &operator>>(QDataStream &in, StoredTable &t)
 {
     return in >> t.name >> t.columns >> t.statedRows >> t.rows >> t.offset;
-}
+} // namespace kq::import::jet
 
 void write(QDataStream &out, const SourceValue &v)
 {
@@ -376,4 +376,4 @@ std::unique_ptr<SourceDatabase> openBoundedJetDatabase(const QString &path,
     return std::make_unique<StoredDatabase>(path, std::move(folder));
 }
 
-} // namespace kq::import
+} // namespace kq::import::jet

@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace kq::import {
+namespace kq::import::jet {
 
 // What the process that reads an old file may take before it is stopped.
 struct ReaderLimits
@@ -44,4 +44,4 @@ void setReaderNoteReceiver(std::function<void(const QString &)> receiver);
 std::unique_ptr<SourceDatabase> openBoundedJetDatabase(const QString &path,
                                                        const ReaderLimits &limits);
 
-} // namespace kq::import
+} // namespace kq::import::jet

@@ -14,7 +14,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-namespace kq::import {
+namespace kq::import::jet {
 
 namespace {
 
@@ -64,7 +64,7 @@ int guardedSeek(void *cookie, off64_t *offset, int whence)
     }
     *offset = g->position;
     return 0;
-}
+} // namespace kq::import::jet
 
 int guardedClose(void *cookie)
 {
@@ -342,4 +342,4 @@ FolderReport importAccessFolder(const QString &dir, const ImportOptions &options
     return importFolder(dir, open, options, progress);
 }
 
-} // namespace kq::import
+} // namespace kq::import::jet

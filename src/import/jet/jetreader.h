@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace kq::import {
+namespace kq::import::jet {
 
 // Opens an Access database (Jet 3 or Jet 4) for reading, through Debian's
 // Jet reader library, after checkJetFile. Texts of a Jet 3 file are read as
@@ -20,4 +20,4 @@ std::unique_ptr<SourceDatabase> openJetDatabase(const QString &path);
 FolderReport importAccessFolder(const QString &dir, const ImportOptions &options,
                                 kq::platform::Progress *progress = nullptr);
 
-} // namespace kq::import
+} // namespace kq::import::jet

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kq::platform {
+namespace kq::platform::chart {
 
 Chart3DView::Chart3DView(QWidget *parent)
     : QWidget(parent)
@@ -14,7 +14,7 @@ Chart3DView::Chart3DView(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-}
+} // namespace kq::platform::chart
 
 void Chart3DView::setChart(const ChartData &data, Kind kind, bool legend)
 {
@@ -200,4 +200,4 @@ void Chart3DView::paintEvent(QPaintEvent *)
     }
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::chart

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-namespace kq::platform {
+namespace kq::platform::chart {
 
 // Draws the 3-D chart types in an oblique view: each series on a depth row of
 // its own, bars as boxes, lines and steps as ribbons, areas as extruded bands,
@@ -32,4 +32,4 @@ private:
     bool m_legend = false;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::chart

@@ -1,13 +1,13 @@
 #include "platform/chart/chartdata.h"
 
-namespace kq::platform {
+namespace kq::platform::chart {
 
 ChartData::ChartData(int rowUpper, int columnUpper)
     : m_rows(rowUpper < 0 ? 0 : rowUpper + 1)
     , m_columns(columnUpper < 0 ? 0 : columnUpper + 1)
 {
     m_cells.resize(qsizetype(m_rows) * m_columns);
-}
+} // namespace kq::platform::chart
 
 bool ChartData::contains(int row, int column) const
 {
@@ -37,4 +37,4 @@ bool ChartData::operator==(const ChartData &other) const
     return m_rows == other.m_rows && m_columns == other.m_columns && m_cells == other.m_cells;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::chart

@@ -3,7 +3,7 @@
 #include <QList>
 #include <QVariant>
 
-namespace kq::platform {
+namespace kq::platform::chart {
 
 // The chart's data: a two-dimensional grid of values whose indices both start
 // at 0. Row 0 and column 0 hold the labels, (0, 0) stays empty, and every
@@ -40,4 +40,4 @@ private:
     QList<QVariant> m_cells;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::chart

@@ -14,7 +14,7 @@
 #include <QValueAxis>
 #include <algorithm>
 
-namespace kq::platform {
+namespace kq::platform::chart {
 
 MSChart::MSChart(QWidget *parent)
     : QChartView(parent)
@@ -28,7 +28,7 @@ MSChart::MSChart(QWidget *parent)
     m_view3D->hide();
     connect(chart(), &QChart::plotAreaChanged, this, &MSChart::placePieLabels);
     rebuild();
-}
+} // namespace kq::platform::chart
 
 void MSChart::setShowLegend(bool on)
 {
@@ -285,4 +285,4 @@ void MSChart::placePieLabels()
     }
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::chart

@@ -7,7 +7,7 @@
 
 class QGraphicsSimpleTextItem;
 
-namespace kq::platform {
+namespace kq::platform::chart {
 
 // Chart types of the old chart control, by their published numbers.
 enum VtChChartType {
@@ -72,4 +72,4 @@ private:
     QList<QGraphicsSimpleTextItem *> m_pieLabels; // one under each pie: its row label
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::chart

@@ -14,7 +14,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 namespace {
 constexpr int kDrawnAtOnce = 100; // pages
@@ -59,7 +59,7 @@ GEXPreview::GEXPreview(QWidget *parent)
         parent->installEventFilter(this);
         setGeometry(parent->rect());
     }
-}
+} // namespace kq::platform::grid
 
 GEXPreview::~GEXPreview()
 {
@@ -179,4 +179,4 @@ void GEXPreview::closePreview()
     emit closed();
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

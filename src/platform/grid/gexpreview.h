@@ -11,7 +11,7 @@
 class QPrinter;
 class QToolBar;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridEX;
 class GridPrinter;
@@ -70,4 +70,4 @@ private:
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QVector>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridEXPrivate;
 
@@ -109,4 +109,4 @@ private:
     QVector<QPair<QVariant, QString>> m_dropDownItems;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

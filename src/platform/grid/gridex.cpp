@@ -15,7 +15,7 @@
 #include <algorithm>
 #include <optional>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 namespace {
 const QString kSource = QStringLiteral("GridEX");
@@ -32,7 +32,7 @@ bool dateFormat(const QString &format)
     const QString f = format.trimmed().toLower();
     return f == QLatin1String("dd/mm/yyyy") || f == QLatin1String("yyyy/mm")
            || f == QLatin1String("mm/yyyy");
-}
+} // namespace kq::platform::grid
 
 bool moneyFormat(const QString &format)
 {
@@ -1227,4 +1227,4 @@ QTreeView *GridEX::view() const
     return d->view;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

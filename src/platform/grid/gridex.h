@@ -18,7 +18,7 @@
 class QPrinter;
 class QTreeView;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GEXPreview;
 class GridEXPrivate;
@@ -227,7 +227,7 @@ signals:
     // bind, nor on a refresh that keeps the same record.
     void rowChanged();
     // Before each row is first drawn; see setRowFormatter.
-    void formatRow(kq::platform::GridRow &row);
+    void formatRow(kq::platform::grid::GridRow &row);
     // Before each printed or previewed page is drawn: page from 1 and the
     // page count. Changes to printerSettings() apply to this page.
     void pagePrinting(int page, int pageCount);
@@ -240,4 +240,4 @@ private:
     std::unique_ptr<GridEXPrivate> d;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

@@ -16,7 +16,7 @@
 
 class QModelIndex;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridModel;
 class GridView;
@@ -98,4 +98,4 @@ public:
     mutable bool ddValid = false;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

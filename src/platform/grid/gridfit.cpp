@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 namespace {
 
@@ -96,4 +96,4 @@ QVector<QVector<int>> columnBands(const QVector<ColumnNeed> &columns, double pag
     return bands;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

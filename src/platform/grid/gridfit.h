@@ -2,7 +2,7 @@
 
 #include <QVector>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 // What one printed column needs, in device units of the page.
 struct ColumnNeed
@@ -24,4 +24,4 @@ QVector<double> fitColumnWidths(const QVector<ColumnNeed> &columns, double pageW
 // A column that does not fit even alone with the keys gets a band of its own.
 QVector<QVector<int>> columnBands(const QVector<ColumnNeed> &columns, double pageWidth);
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

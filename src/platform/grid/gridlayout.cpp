@@ -12,7 +12,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 namespace {
 const QString kFormat = QStringLiteral("kq-grid-layout");
@@ -28,7 +28,7 @@ SortOrder orderOf(const QJsonValue &v)
 {
     return v.toString() == QLatin1String("descending") ? SortOrder::Descending
                                                        : SortOrder::Ascending;
-}
+} // namespace kq::platform::grid
 
 [[noreturn]] void badFile(const QString &path, const QString &why)
 {
@@ -180,4 +180,4 @@ void GridEX::loadLayout(const QString &path)
     emit d->model->headerDataChanged(Qt::Horizontal, 0, std::max(0, columnCount() - 1));
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

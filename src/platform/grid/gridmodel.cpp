@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <numeric>
 
-namespace kq::platform {
+using namespace kq::core;
+
+namespace kq::platform::grid {
 
 bool checkBoxChecked(const QVariant &value)
 {
@@ -22,7 +24,7 @@ bool checkBoxChecked(const QVariant &value)
         return s == QLatin1String("true") || s == QLatin1String("sim") || s.toDouble() != 0;
     }
     return value.toDouble() != 0;
-}
+} // namespace kq::platform::grid
 
 namespace {
 
@@ -1008,4 +1010,4 @@ void GridModel::setGroupRowColors(const QColor &fore, const QColor &back)
     m_groupBack = back;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

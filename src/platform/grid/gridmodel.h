@@ -10,7 +10,7 @@
 #include <QVector>
 #include <memory>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridEX;
 class GridEXPrivate;
@@ -206,4 +206,4 @@ private:
     QColor m_groupBack;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

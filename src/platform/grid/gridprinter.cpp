@@ -11,7 +11,7 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 namespace {
 QString joinedLines(QString text)
@@ -762,4 +762,4 @@ void GridEX::printPreview(GEXPreview *preview, bool onlySelected)
     preview->setSource(this, onlySelected);
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

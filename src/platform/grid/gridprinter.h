@@ -13,7 +13,7 @@ class QPainter;
 class QPaintDevice;
 class QPrinter;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridEX;
 class GridEXPrivate;
@@ -135,4 +135,4 @@ private:
     double m_indent = 0;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 namespace {
 
@@ -151,4 +151,4 @@ void RowReader::unstage(std::vector<FieldData> &data, int rows) const
     }
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

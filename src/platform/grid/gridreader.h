@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 // Reads the rows of an executed record source into a store's fields, one
 // row at a time, from the data layer's rows of either engine (texts go to
@@ -50,4 +50,4 @@ private:
     std::vector<char> m_bytes;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

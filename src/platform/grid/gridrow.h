@@ -5,7 +5,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridModel;
 
@@ -56,4 +56,4 @@ private:
     QString m_groupCaption;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <unordered_map>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 namespace {
 
@@ -52,7 +52,7 @@ int compareVariants(const QVariant &a, const QVariant &b)
     if (aok != bok)
         return aok ? -1 : 1;
     return kq::data::compareText(a.toString(), b.toString());
-}
+} // namespace kq::platform::grid
 
 } // namespace
 
@@ -381,4 +381,4 @@ void FieldData::setValue(int row, const QVariant &v)
     }
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

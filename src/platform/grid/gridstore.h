@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 // A growing array of plain values kept by realloc: a large array grows in
 // place (mapped pages moved, not copied) where std::vector copies each step.
@@ -153,7 +153,7 @@ inline void FieldData::appendNull()
         m_offsets.push_back(quint32(m_bytes.size()));
     m_nulls.push_back(true);
     ++m_size;
-}
+} // namespace kq::platform::grid
 
 inline void FieldData::appendInt(qint64 v)
 {
@@ -203,4 +203,4 @@ struct GridStore
     int slotOf(const QString &field) const { return fields.indexOf(field.toLower()); }
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

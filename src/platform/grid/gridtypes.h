@@ -5,7 +5,7 @@
 #include <QColor>
 #include <QString>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridEX;
 class GridModel;
@@ -72,4 +72,4 @@ struct GridPrinterSettings
     QString footer(int position) const;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

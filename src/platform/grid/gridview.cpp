@@ -11,14 +11,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 // ---- drag data -----------------------------------------------------------
 
 QString ColumnDrag::mimeType()
 {
     return QStringLiteral("application/x-kq-grid-column");
-}
+} // namespace kq::platform::grid
 
 QMimeData *ColumnDrag::make(const GridEX *grid, int column, bool fromGroupBox)
 {
@@ -533,4 +533,4 @@ void GroupByBox::dropEvent(QDropEvent *e)
         m_grid->groupBy(column);
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

@@ -5,7 +5,7 @@
 #include <QTreeView>
 #include <QWidget>
 
-namespace kq::platform {
+namespace kq::platform::grid {
 
 class GridEX;
 class GridEXPrivate;
@@ -121,4 +121,4 @@ private:
     bool m_dragged = false;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::grid

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 namespace {
 
@@ -23,7 +23,7 @@ qint64 tagStart(const QString &xml, qint64 offset)
     if (offset > 0 && xml.at(offset - 1) == u'<')
         return offset - 1;
     return xml.indexOf(u'<', offset);
-}
+} // namespace kq::platform::letters
 
 QString escaped(const QString &text)
 {
@@ -333,4 +333,4 @@ QString FlatOdtDocument::plainText() const
     return lines.join(u'\n');
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

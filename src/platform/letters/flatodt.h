@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QVector>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 // A Flat ODT text document (one XML file) whose body text can be searched
 // and filled in place, the rest of the file kept as it was.
@@ -63,4 +63,4 @@ private:
     int m_offset = 0;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

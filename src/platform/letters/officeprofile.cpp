@@ -14,7 +14,7 @@
 #include <csignal>
 #include <unistd.h>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 namespace {
 
@@ -77,7 +77,7 @@ bool writeIfChanged(const QString &path, const QByteArray &data)
         return true;
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
-}
+} // namespace kq::platform::letters
 
 // Adds the settings the file lacks.
 bool addSettings(const QString &path)
@@ -223,4 +223,4 @@ bool OfficeProfile::prepare(const QString &program, QString *error)
     return true;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 // How a run of LibreOffice ended.
 enum class OfficeRun { Finished, Failed, Canceled };
@@ -33,4 +33,4 @@ public:
     static bool prepare(const QString &program, QString *error);
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

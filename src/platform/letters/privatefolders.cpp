@@ -11,7 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 namespace {
 
@@ -37,7 +37,7 @@ std::vector<HeldFolder> &heldFolders()
 {
     static std::vector<HeldFolder> held;
     return held;
-}
+} // namespace kq::platform::letters
 
 void hold(const QString &folder)
 {
@@ -135,4 +135,4 @@ void removeFilledLetters()
     }
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 // The folders of the letters, readable by the account alone (mode 0700).
 
@@ -26,4 +26,4 @@ void removeFilledLetters();
 // mode 0700 on the folder itself; false when it cannot.
 bool makePrivateFolder(const QString &path);
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

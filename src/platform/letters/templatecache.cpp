@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 namespace {
 
@@ -21,7 +21,7 @@ bool writeAll(const QString &path, const QByteArray &data)
 {
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
-}
+} // namespace kq::platform::letters
 
 } // namespace
 
@@ -66,4 +66,4 @@ bool TemplateCache::store(const QString &templatePath, const QString &flatOdt) c
            && writeAll(base + QStringLiteral(".chave"), now.toUtf8());
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

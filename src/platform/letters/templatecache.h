@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 // Converted copies of the letter templates, one per template path, each
 // valid while its template keeps the size and modification time it had when
@@ -26,4 +26,4 @@ private:
     QString m_folder;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

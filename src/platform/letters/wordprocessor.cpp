@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 namespace {
 
@@ -180,4 +180,4 @@ bool LetterDocument::show()
     return false;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

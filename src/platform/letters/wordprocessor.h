@@ -4,7 +4,7 @@
 
 #include <QString>
 
-namespace kq::platform {
+namespace kq::platform::letters {
 
 // The word processor the letters are filled for: reads a template as Flat
 // ODT and shows a filled document as a new, unsaved one. Tests install their
@@ -73,4 +73,4 @@ private:
     bool m_canceled = false;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::letters

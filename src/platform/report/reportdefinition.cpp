@@ -5,7 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 namespace {
 
@@ -26,7 +26,7 @@ std::optional<ReportDefinition> ReportDefinition::load(const QString &path, QStr
     if (!def && error)
         *error = QStringLiteral("O relatório \"%1\" não pôde ser lido: %2").arg(path, why);
     return def;
-}
+} // namespace kq::platform::report
 
 std::optional<ReportDefinition> ReportDefinition::parse(const QByteArray &text, QString *error)
 {
@@ -119,4 +119,4 @@ QByteArray ReportDefinition::toJson() const
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::report

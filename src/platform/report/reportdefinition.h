@@ -4,7 +4,7 @@
 #include <QVector>
 #include <optional>
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 // A report file "N_*.rpt": JSON text of our own.
 //   {"formato": "kq-730-relatorio", "versao": 1,
@@ -52,4 +52,4 @@ struct ReportDefinition
     QByteArray toJson() const;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::report

@@ -13,7 +13,9 @@
 #include <QSqlRecord>
 #include <cstring>
 
-namespace kq::platform {
+using namespace kq::core;
+
+namespace kq::platform::report {
 
 namespace {
 
@@ -41,7 +43,7 @@ CellFormat cellFormatOf(const QString &format)
     if (f == QLatin1String("dd/mm/yyyy") || f == QLatin1String("short date"))
         return Day;
     return Other;
-}
+} // namespace kq::platform::report
 
 // "dd/mm/yyyy" of an ISO date text as stored, without parsing it.
 bool appendIsoDay(QByteArrayView text, QByteArray *out)
@@ -372,4 +374,4 @@ void ReportDocument::finish()
         totalLine(int(m_def.groups.size()), QStringLiteral("Total Geral"));
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::report

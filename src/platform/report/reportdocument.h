@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 // One printed line of a report (before pagination).
 struct ReportLine
@@ -102,4 +102,4 @@ private:
     QVector<QVector<int>> m_counts;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::report

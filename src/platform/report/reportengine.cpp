@@ -8,7 +8,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 namespace {
 // Lines read before the window opens: its first page and some more.
@@ -23,7 +23,7 @@ void ReportEngine::setDataFiles(int index, const QString &path)
 {
     if (index == 0)
         m_dataFile = path;
-}
+} // namespace kq::platform::report
 
 bool ReportEngine::run()
 {
@@ -58,4 +58,4 @@ bool ReportEngine::run()
     return false;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::report

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QString>
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 // The report engine of the launcher screens: a data file, a report file, the
 // window options and a selection formula, then run().
@@ -45,4 +45,4 @@ private:
     QPointer<ReportPreview> m_preview;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::report

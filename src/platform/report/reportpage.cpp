@@ -7,7 +7,9 @@
 #include <QPainter>
 #include <QPrinter>
 
-namespace kq::platform {
+using namespace kq::core;
+
+namespace kq::platform::report {
 
 namespace {
 
@@ -24,7 +26,7 @@ QFont unitFont(double points, bool bold)
 QSizeF inUnits(const QSizeF &inches)
 {
     return inches * ReportPageLayout::kUnitsPerInch;
-}
+} // namespace kq::platform::report
 
 } // namespace
 
@@ -192,4 +194,4 @@ int renderReport(QPrinter *printer, ReportDocument &doc,
     return to - from + 1;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::report

@@ -13,7 +13,7 @@
 class QPainter;
 class QPrinter;
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 class ReportDocument;
 struct ReportLine;
@@ -74,4 +74,4 @@ private:
 int renderReport(QPrinter *printer, ReportDocument &doc,
                  const std::function<bool(int page, int pages)> &step = {});
 
-} // namespace kq::platform
+} // namespace kq::platform::report

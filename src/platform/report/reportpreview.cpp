@@ -21,7 +21,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 namespace {
 constexpr int kRowsPerStep = 2000;
@@ -38,7 +38,7 @@ ReportPageView::ReportPageView(const ReportDocument *doc, ReportPageLayout *layo
     setPages([layout] { return layout->pageCount(); },
              [doc, layout](QPainter &p, int page) { layout->drawPage(p, *doc, page); });
     pagesChanged();
-}
+} // namespace kq::platform::report
 
 void ReportPageView::pagesChanged()
 {
@@ -216,4 +216,4 @@ bool ReportPreview::savePdf(const QString &path)
     return true;
 }
 
-} // namespace kq::platform
+} // namespace kq::platform::report

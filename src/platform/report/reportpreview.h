@@ -13,7 +13,7 @@ class QLabel;
 class QPrinter;
 class QToolBar;
 
-namespace kq::platform {
+namespace kq::platform::report {
 
 class ReportDocument;
 
@@ -79,4 +79,4 @@ private:
     QElapsedTimer m_sinceShown;
 };
 
-} // namespace kq::platform
+} // namespace kq::platform::report

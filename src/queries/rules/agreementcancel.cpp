@@ -6,7 +6,7 @@
 
 #include <QSqlQuery>
 
-namespace kq::queries {
+namespace kq::queries::rules {
 
 namespace {
 
@@ -22,7 +22,7 @@ void requireCode(const QString &cdAcordo)
 int run(const QString &db, const QString &sql, const QString &cdAcordo)
 {
     return kq::data::exec(db, sql, {cdAcordo}).numRowsAffected();
-}
+} // namespace kq::queries::rules
 
 int chequesBackToCollection(const QString &db, const QString &cdAcordo)
 {
@@ -69,11 +69,11 @@ QString deleteQuestion(const QString &cdAcordo, const WrittenOff &writtenOff)
     QString question = QStringLiteral("Deseja Realmente excluir esse registro? :") + cdAcordo;
     if (writtenOff.count == 1) {
         question += QStringLiteral("\nAtenção: 1 parcela já baixada (%1) será excluída.")
-                        .arg(kq::platform::formatCurrency(writtenOff.total));
+                        .arg(kq::core::formatCurrency(writtenOff.total));
     } else if (writtenOff.count > 1) {
         question += QStringLiteral("\nAtenção: %1 parcelas já baixadas (%2) serão excluídas.")
                         .arg(writtenOff.count)
-                        .arg(kq::platform::formatCurrency(writtenOff.total));
+                        .arg(kq::core::formatCurrency(writtenOff.total));
     }
     return question;
 }
@@ -92,4 +92,4 @@ AgreementChange deleteAgreement(const QString &databaseName, const QString &cdAc
     return change;
 }
 
-} // namespace kq::queries
+} // namespace kq::queries::rules

@@ -4,7 +4,7 @@
 
 // Cancelling and deleting an agreement of the agreement query. Each runs in
 // one transaction on the database file: all of it is written or none.
-namespace kq::queries {
+namespace kq::queries::rules {
 
 // What a cancel or delete changed.
 struct AgreementChange
@@ -35,4 +35,4 @@ QString deleteQuestion(const QString &cdAcordo, const WrittenOff &writtenOff);
 // situation "001" and keep their cd_acordo. The debtor stays.
 AgreementChange deleteAgreement(const QString &databaseName, const QString &cdAcordo);
 
-} // namespace kq::queries
+} // namespace kq::queries::rules

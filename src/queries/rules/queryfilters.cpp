@@ -3,7 +3,7 @@
 #include "data/database.h"
 #include "data/statementparts.h"
 
-namespace kq::queries {
+namespace kq::queries::rules {
 
 namespace {
 
@@ -54,7 +54,7 @@ bool manyRows(const QString &db, const char *table, const QString &where,
                             .arg(QLatin1String(table), where)
                             .arg(kSortedAtMost + 1);
     return kq::data::scalar(db, sql, values).toInt() > kSortedAtMost;
-}
+} // namespace kq::queries::rules
 
 // ... when `column` of `table` falls within the period.
 bool manyRowsIn(const QString &db, const char *table, const char *column, const QDate &from,
@@ -267,4 +267,4 @@ QString agreementsByPeriod(const QDate &from, const QDate &to)
            + between(from, to) + QStringLiteral("order by nm_cliente");
 }
 
-} // namespace kq::queries
+} // namespace kq::queries::rules

@@ -8,7 +8,7 @@
 // Record sources of the three query screens and of their filter dialogs, in
 // Jet SQL as the grid takes them. Codes come from look-up lists and dates from
 // date fields; codes and typed text are bound values, dates #YYYY/MM/DD#.
-namespace kq::queries {
+namespace kq::queries::rules {
 
 using kq::data::RecordSource;
 
@@ -66,4 +66,4 @@ RecordSource agreementsByStoreAndPeriod(const QString &loja, const QDate &from, 
 RecordSource agreementsByDebtor(const QString &cliente);
 QString agreementsByPeriod(const QDate &from, const QDate &to);
 
-} // namespace kq::queries
+} // namespace kq::queries::rules

@@ -2,9 +2,9 @@
 
 #include "core/selectionformula.h"
 
-namespace kq::queries {
+namespace kq::queries::rules {
 
-using kq::platform::formulaText;
+using kq::core::formulaText;
 
 namespace {
 
@@ -66,4 +66,4 @@ QString formulaParcelasGeral(const QDate &d1, const QDate &d2)
     return period(QStringLiteral("{parcelas.dt_vencimento}"), d1, d2);
 }
 
-} // namespace kq::queries
+} // namespace kq::queries::rules

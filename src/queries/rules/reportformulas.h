@@ -5,9 +5,9 @@
 
 // Selection formulas of the report launchers, in the report engine's
 // formula language: fields {table.field}, dates #YYYY/MM/DD#, codes as the
-// language's texts (kq::platform::formulaText), which the engine binds as
+// language's texts (kq::core::formulaText), which the engine binds as
 // values. Both ends of a period count.
-namespace kq::queries {
+namespace kq::queries::rules {
 
 QString formulaDate(const QDate &date); // "2026/03/01"
 
@@ -23,4 +23,4 @@ QString formulaAcordosGeral(const QDate &d1, const QDate &d2);
 QString formulaParcelasLoja(const QDate &d1, const QDate &d2, const QString &loja);
 QString formulaParcelasGeral(const QDate &d1, const QDate &d2);
 
-} // namespace kq::queries
+} // namespace kq::queries::rules

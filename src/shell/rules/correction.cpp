@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
 CorrectionTable CorrectionTable::load(const QString &dbPath)
 {
@@ -21,11 +21,11 @@ CorrectionTable CorrectionTable::load(const QString &dbPath)
         table.insert(month.toString(), q.value(1).isNull() ? 0.0 : q.value(1).toDouble());
     }
     return table;
-}
+} // namespace kq::shell::rules
 
 void CorrectionTable::insert(const QString &month, double factor)
 {
-    const std::optional<QDate> date = kq::platform::parseYearMonth(month);
+    const std::optional<QDate> date = kq::core::parseYearMonth(month);
     if (!date) {
         const auto at = std::lower_bound(m_invalid.begin(), m_invalid.end(), month);
         if (at == m_invalid.end() || *at != month)
@@ -130,7 +130,7 @@ Correction correctValue(const CorrectionTable &table, double value, const QDate 
 
 double roundedValue(double value)
 {
-    return kq::platform::roundHalfAway(value, 2);
+    return kq::core::roundHalfAway(value, 2);
 }
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

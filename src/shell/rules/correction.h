@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
 // The monthly cumulative factors of table "correcao" (cd_ref "YYYY/MM" -> fator).
 // A row whose cd_ref is not a whole month ("____/__", "2026/1_", older data)
@@ -85,4 +85,4 @@ Correction correctValueByFactor(const CorrectionTable &table, double value,
 // The stored form of a corrected value: "0.00", half away from zero.
 double roundedValue(double value);
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

@@ -4,7 +4,7 @@
 
 #include <sodium.h>
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
 namespace {
 
@@ -12,7 +12,7 @@ void ensureSodium()
 {
     static const int result = sodium_init();
     if (result < 0)
-        throw kq::platform::RuntimeError(
+        throw kq::core::RuntimeError(
             5, QStringLiteral("Não foi possível iniciar a biblioteca de senhas."),
             QStringLiteral("libsodium"));
 }
@@ -27,9 +27,8 @@ QString hashPassword(const QString &password)
     if (crypto_pwhash_str(out, utf8.constData(), static_cast<unsigned long long>(utf8.size()),
                           crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE)
         != 0)
-        throw kq::platform::RuntimeError(
-            7, QStringLiteral("Memória insuficiente para gravar a senha."),
-            QStringLiteral("libsodium"));
+        throw kq::core::RuntimeError(7, QStringLiteral("Memória insuficiente para gravar a senha."),
+                                     QStringLiteral("libsodium"));
     return QString::fromLatin1(out);
 }
 
@@ -51,4 +50,4 @@ bool verifyPassword(const QString &password, const QString &storedHash)
            == 0;
 }
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

@@ -2,10 +2,10 @@
 
 #include <QString>
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
 // A salted hash of the password in libsodium's own text form (Argon2id,
-// salt and parameters included). Throws kq::platform::RuntimeError when the
+// salt and parameters included). Throws kq::core::RuntimeError when the
 // library cannot run.
 QString hashPassword(const QString &password);
 
@@ -17,4 +17,4 @@ bool verifyPassword(const QString &password, const QString &storedHash);
 // True when the text has the form hashPassword() writes.
 bool isPasswordHash(const QString &text);
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

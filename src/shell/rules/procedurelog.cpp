@@ -6,9 +6,9 @@
 
 #include <QFile>
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
-using kq::platform::ErrorInfo;
+using kq::core::ErrorInfo;
 
 QString ProcedimentoAtual;
 QString ComplementoProcedimento;
@@ -18,8 +18,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 QString stamp(const QDateTime &when)
 {
-    return QStringLiteral("Data: ") + kq::platform::formatDate(when.date())
-           + QStringLiteral(" Hora: ") + kq::platform::formatTime(when.time());
+    return QStringLiteral("Data: ") + kq::core::formatDate(when.date()) + QStringLiteral(" Hora: ")
+           + kq::core::formatTime(when.time());
 }
 } // namespace
 
@@ -53,20 +53,20 @@ QString errorLogEntry(const QDateTime &when, const QString &report)
 
 QString errorLogFileName()
 {
-    return kq::platform::executableBaseName() + QStringLiteral(".log");
+    return kq::core::executableBaseName() + QStringLiteral(".log");
 }
 
 void appendToFile(const QString &path, const QString &text)
 {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
-        throw kq::platform::RuntimeError(75, QStringLiteral("Erro de acesso ao arquivo ") + path
-                                                 + QStringLiteral(": ") + file.errorString());
+        throw kq::core::RuntimeError(75, QStringLiteral("Erro de acesso ao arquivo ") + path
+                                             + QStringLiteral(": ") + file.errorString());
     }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
-        throw kq::platform::RuntimeError(61, QStringLiteral("Não foi possível gravar o arquivo ")
-                                                 + path);
+        throw kq::core::RuntimeError(61,
+                                     QStringLiteral("Não foi possível gravar o arquivo ") + path);
     }
 }
 
@@ -74,23 +74,23 @@ void GravarLog(const QString &texto1, const QString &texto2)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString path
-        = kq::platform::programFile(activityLogFileName(session().codigoUsuario, now.date()));
+        = kq::core::programFile(activityLogFileName(session().codigoUsuario, now.date()));
     appendToFile(path, activityLogEntry(now, session().usuario, texto1, texto2));
 }
 
 void GravarErro(const QString &texto)
 {
-    appendToFile(kq::platform::programFile(errorLogFileName()),
+    appendToFile(kq::core::programFile(errorLogFileName()),
                  errorLogEntry(QDateTime::currentDateTime(), texto));
 }
 
 void GravarFalha(const QString &nome)
 {
     try {
-        GravarErro(errorReportText(nome, kq::platform::currentErrorInfo(), ProcedimentoAtual));
+        GravarErro(errorReportText(nome, kq::core::currentErrorInfo(), ProcedimentoAtual));
     } catch (...) {
         // Nowhere left to say it.
     }
 }
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

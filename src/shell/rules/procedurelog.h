@@ -5,7 +5,7 @@
 #include <QDateTime>
 #include <QString>
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
 // Set on entry by the procedures that report their errors; printed by the report.
 extern QString ProcedimentoAtual;
@@ -13,7 +13,7 @@ extern QString ProcedimentoAtual;
 extern QString ComplementoProcedimento;
 
 // Appends an event to the logged-in user's activity log of the day.
-// Throws kq::platform::RuntimeError when the file cannot be written.
+// Throws kq::core::RuntimeError when the file cannot be written.
 void GravarLog(const QString &texto1, const QString &texto2);
 
 void GravarErro(const QString &texto);
@@ -25,11 +25,11 @@ void GravarFalha(const QString &nome);
 QString activityLogFileName(const QString &codigoUsuario, const QDate &day);
 QString activityLogEntry(const QDateTime &when, const QString &usuario, const QString &texto1,
                          const QString &texto2);
-QString errorReportText(const QString &nome, const kq::platform::ErrorInfo &error,
+QString errorReportText(const QString &nome, const kq::core::ErrorInfo &error,
                         const QString &procedimento);
 QString errorLogEntry(const QDateTime &when, const QString &report);
 QString errorLogFileName();
 // Appends text to a file of the program folder; throws RuntimeError on failure.
 void appendToFile(const QString &path, const QString &text);
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

@@ -1,11 +1,11 @@
 #include "shell/rules/session.h"
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
 Session &session()
 {
     static Session current;
     return current;
-}
+} // namespace kq::shell::rules
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace kq::shell {
+namespace kq::shell::rules {
 
 // Who works on which data: the data folder named by sys.ini, set at start-up,
 // and the user the login accepted. The main window only shows it.
@@ -16,4 +16,4 @@ struct Session
 // The program's one session.
 Session &session();
 
-} // namespace kq::shell
+} // namespace kq::shell::rules

@@ -7,12 +7,14 @@
 
 #include <QWidget>
 
-namespace kq::shell {
+using namespace kq::shell::rules;
+
+namespace kq::shell::services {
 
 QString dataFolder()
 {
     return session().dataFolder;
-}
+} // namespace kq::shell::services
 
 QString dataPath(const QString &fileName)
 {
@@ -44,4 +46,4 @@ void showUsuarioLogado(kq::platform::DBCombo *users)
         users->setText(usuarioLogado());
 }
 
-} // namespace kq::shell
+} // namespace kq::shell::services

@@ -4,9 +4,9 @@
 
 namespace kq::platform {
 class DBCombo;
-}
+} // namespace kq::platform
 
-namespace kq::shell {
+namespace kq::shell::services {
 
 // The session's data folder, and the files in it.
 QString dataFolder();
@@ -22,4 +22,4 @@ void setUsuarioLogado(const QString &nome, const QString &codigo);
 // user whose name another user shares is still the one shown.
 void showUsuarioLogado(kq::platform::DBCombo *users);
 
-} // namespace kq::shell
+} // namespace kq::shell::services

@@ -4,9 +4,11 @@
 #include "platform/gradient.h"
 #include "platform/screen.h"
 
-namespace kq::shell {
+using namespace kq::shell::rules;
 
-using kq::platform::ErrorInfo;
+namespace kq::shell::services {
+
+using kq::core::ErrorInfo;
 
 namespace {
 // The screens' trapped handlers report their failures as every procedure does.
@@ -34,7 +36,7 @@ void MostrarErro(const QString &nome, const ErrorInfo &error)
 
 void MostrarErro(const QString &nome)
 {
-    MostrarErro(nome, kq::platform::currentErrorInfo());
+    MostrarErro(nome, kq::core::currentErrorInfo());
 }
 
 void PintarFundo(QWidget *frm, int &R, int &G, int &B, bool invertido, float passo)
@@ -63,4 +65,4 @@ void PintarFundoPadrao(QWidget *frm)
     kq::platform::ignoreGradientOverflow([&] { PintarFundo(frm, r, g, b, false, 5); });
 }
 
-} // namespace kq::shell
+} // namespace kq::shell::services

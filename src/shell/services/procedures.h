@@ -7,12 +7,12 @@
 
 class QWidget;
 
-namespace kq::shell {
+namespace kq::shell::services {
 
 // Shows the error report of a failure of screen `nome` and appends it to the
 // error log, followed there by the failure's technical detail when it has one.
 // Without an ErrorInfo it reports the exception being handled.
-void MostrarErro(const QString &nome, const kq::platform::ErrorInfo &error);
+void MostrarErro(const QString &nome, const kq::core::ErrorInfo &error);
 void MostrarErro(const QString &nome);
 
 // Paints a window's background as 63 bands; R, G and B end as the colour
@@ -33,6 +33,6 @@ bool trap(const QString &nome, Step &&step)
         MostrarErro(nome);
         return false;
     }
-}
+} // namespace kq::shell::services
 
-} // namespace kq::shell
+} // namespace kq::shell::services

@@ -26,11 +26,13 @@
 #include <cmath>
 #include <limits>
 
-namespace kq::shell {
+using namespace kq::shell::rules;
 
+namespace kq::shell::services {
+
+using kq::core::RuntimeError;
 using kq::data::DataError;
 using kq::platform::Dialogs;
-using kq::platform::RuntimeError;
 
 // ---- RegisterTable ------------------------------------------------------
 
@@ -44,7 +46,7 @@ void RegisterTable::open(const QString &databaseName, const QString &recordSourc
     m_data.setDatabaseName(databaseName);
     m_data.setRecordSource(recordSource);
     m_data.refresh();
-}
+} // namespace kq::shell::services
 
 void RegisterTable::refresh()
 {
@@ -139,7 +141,7 @@ bool RegisterTable::remove(const QString &key)
 
 QVariant numberField(const QString &text, const QString &boxName)
 {
-    const std::optional<double> v = kq::platform::parseNumber(text);
+    const std::optional<double> v = kq::core::parseNumber(text);
     if (!v)
         throw RuntimeError(kq::data::ErrorNumber::TypeMismatch,
                            QStringLiteral("Tipos incompatíveis: \"%1\" não é um número.").arg(text),
@@ -170,7 +172,7 @@ QString numberText(const QVariant &value)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return kq::platform::formatPlain(value.toDouble());
+        return kq::core::formatPlain(value.toDouble());
     default:
         return value.toString();
     }
@@ -200,7 +202,7 @@ RegisterScreen::RegisterScreen(const QString &name, const QString &keyField, int
     m_main->addLayout(m_fields);
     buildFrame();
 
-    GridEX1 = new kq::platform::GridEX(this);
+    GridEX1 = new kq::platform::grid::GridEX(this);
     GridEX1->setObjectName(QStringLiteral("GridEX1"));
     GridEX1->setAccessibleName(QStringLiteral("GridEX1"));
     GridEX1->setAlternatingRowColors(kOddRow, Qt::white);
@@ -208,7 +210,8 @@ RegisterScreen::RegisterScreen(const QString &name, const QString &keyField, int
     GridEX1->setGroupByBoxVisible(false);
     GridEX1->setMultiSelect(false);
     m_main->addWidget(GridEX1, 1);
-    connectTrapped(GridEX1, &kq::platform::GridEX::rowChanged, &RegisterScreen::GridEX1_RowChange);
+    connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged,
+                   &RegisterScreen::GridEX1_RowChange);
 }
 
 void RegisterScreen::buildFrame()
@@ -578,4 +581,4 @@ QColor RegisterScreen::boxColor(const QWidget *box)
     return box->palette().color(QPalette::Base);
 }
 
-} // namespace kq::shell
+} // namespace kq::shell::services

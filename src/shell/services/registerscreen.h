@@ -17,11 +17,11 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-namespace kq::platform {
+namespace kq::platform::grid {
 class GridEX;
-}
+} // namespace kq::platform::grid
 
-namespace kq::shell {
+namespace kq::shell::services {
 
 // Field values of one write, in the order they are set.
 using FieldValues = QVector<QPair<QString, QVariant>>;
@@ -100,7 +100,7 @@ public:
     QPushButton *alterar = nullptr;
     QPushButton *EXCLUIR = nullptr;
     QPushButton *Command1 = nullptr;
-    kq::platform::GridEX *GridEX1 = nullptr;
+    kq::platform::grid::GridEX *GridEX1 = nullptr;
     RegisterTable Data1;
 
     // The box that holds the key and the box named by LimpaCampos' focus.
@@ -221,4 +221,4 @@ QVariant wholeNumberField(const QString &text, const QString &boxName);
 // A stored number as the box shows it ("2,5"); "" for Null.
 QString numberText(const QVariant &value);
 
-} // namespace kq::shell
+} // namespace kq::shell::services

@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QTextStream>
 
-namespace kq::shell {
+namespace kq::shell::services {
 
 QString readDataFolder(const QString &sysIniPath)
 {
@@ -28,6 +28,6 @@ QString readDataFolder(const QString &sysIniPath)
                                           "uma pasta: \"%2\".")
                                .arg(sysIniPath, last));
     return last;
-}
+} // namespace kq::shell::services
 
-} // namespace kq::shell
+} // namespace kq::shell::services

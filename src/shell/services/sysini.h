@@ -7,7 +7,7 @@
 
 #include <QString>
 
-namespace kq::shell {
+namespace kq::shell::services {
 
 // The failure of the main window's load: the message names the file or row.
 // Numbered 5, as any failure the old runtime did not number.
@@ -24,4 +24,4 @@ public:
 // missing or unreadable, or when that line is empty or names no folder.
 QString readDataFolder(const QString &sysIniPath);
 
-} // namespace kq::shell
+} // namespace kq::shell::services

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Checks the tree's rooms: every library's files declare the namespace of their
+# folder (src/a/b is kq_a_b in kq::a::b), no screen looks up another screen's
+# widgets, the database engines are told apart only in src/data, and every rule
+# header has a test without widgets. Prints each fault; exits 1 when any.
+set -uo pipefail
+src="$(cd "$(dirname "$0")/.." && pwd)/src"
+tests="$(dirname "$src")/tests"
+faults=0
+fault() {
+    echo "$1"
+    faults=$((faults + 1))
+}
+
+# The namespace blocks of a file that declare more than forward declarations.
+declared_namespaces() {
+    awk '
+        /^namespace kq::[A-Za-z_:]+ \{ *$/ { ns = $2; decl = 0; next }
+        ns != "" && /^\}/ && !/^\};/ { if (decl) print ns; ns = ""; next }
+        ns != "" && !/^(class|struct) [A-Za-z_]+;$/ && !/^ *$/ { decl = 1 }
+    ' "$1" | sort -u
+}
+
+while IFS= read -r dir; do
+    rel="${dir#"$src"/}"
+    [ "$rel" = app ] && continue
+    want="kq::${rel//\//::}"
+    for f in "$dir"/*.h "$dir"/*.cpp; do
+        [ -e "$f" ] || continue
+        while IFS= read -r ns; do
+            [ -z "$ns" ] && continue
+            case "$ns" in
+            "$want" | "$want"::internal | "$want"::form) ;;
+            *) fault "${f#"$src"/}: declares $ns, its folder's namespace is $want" ;;
+            esac
+        done < <(declared_namespaces "$f")
+    done
+done < <(find "$src" -mindepth 1 -type d | sort)
+
+# Widgets are looked up by name only inside the widget kit.
+while IFS= read -r hit; do
+    fault "$hit: a screen looks up a widget by name"
+done < <(grep -rn --include=*.cpp --include=*.h 'findChild' "$src" | grep -v "^$src/platform/" |
+    grep -v 'findChild<QTranslator' |
+    sed "s|^$src/||")
+
+# The engine (SQLite or the server) is a matter of the data layer.
+while IFS= read -r hit; do
+    fault "$hit: the database engine named outside src/data"
+done < <(grep -rnE --include=*.cpp --include=*.h 'Dialect|QPSQL|QSQLITE' "$src" |
+    grep -v "^$src/data/" | sed "s|^$src/||")
+
+# Each rule header is included by a test that runs without widgets.
+for h in "$src"/*/rules/*.h; do
+    inc="${h#"$src"/}"
+    found=0
+    while IFS= read -r t; do
+        grep -q QTEST_GUILESS_MAIN "$t" && found=1 && break
+    done < <(grep -rl --include=*.cpp "#include \"$inc\"" "$tests")
+    [ "$found" -eq 1 ] || fault "$inc: no test without widgets includes it"
+done
+
+if [ "$faults" -gt 0 ]; then
+    echo "$faults fault(s)"
+    exit 1
+fi
+echo "structure: every folder its own namespace, no widget looked up across screens, the engine named only in src/data, every rule header tested without widgets"
