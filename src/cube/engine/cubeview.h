@@ -43,6 +43,8 @@ public:
     // Makes the cell visible.
     void scrollToCell(int row, int column);
     QWidget *showFilterPopup(CubeField *field);
+    // What lay under the last mouse event, stored before the cube's signal.
+    CubeHitRecord lastHit() const { return m_lastHit; }
     // Cells painted by the last paint (benchmarks).
     int lastPaintedCells() const { return m_lastPainted; }
 
@@ -84,6 +86,7 @@ private:
     QHash<qint64, CubeCell> m_formats;
     int m_lastPainted = 0;
     // Mouse state: selecting cells, dragging a field button.
+    CubeHitRecord m_lastHit;
     bool m_selecting = false;
     CubeField *m_pressField = nullptr;
     QPoint m_pressPos;

@@ -218,6 +218,11 @@ CubeHitRecord DCube::hitTest(const QPoint &pos) const
     return m_view->hitTest(m_view->viewport()->mapFrom(this, pos));
 }
 
+CubeHitRecord DCube::lastHit() const
+{
+    return m_view->lastHit();
+}
+
 CubeResult DCube::load(const QString &path)
 {
     WindowProgress progress(QStringLiteral("Abrindo o arquivo do cubo..."), this);

@@ -135,7 +135,7 @@ public:
     // What lies under a point of this widget (its own coordinates). Every
     // mouse event stores its hit record in lastHit() before the signal.
     CubeHitRecord hitTest(const QPoint &pos) const;
-    CubeHitRecord lastHit() const { return m_lastHit; }
+    CubeHitRecord lastHit() const;
 
     // --- files, exports, printing -------------------------------------------
     QString password() const { return m_model->password(); }
@@ -174,12 +174,8 @@ signals:
     void errorOccurred(int code, const QString &description, const QString &source, bool *handled);
 
 private:
-    friend class CubeView;
-    void setLastHit(const CubeHitRecord &hit) { m_lastHit = hit; }
-
     CubeModel *m_model = nullptr;
     CubeView *m_view = nullptr;
-    CubeHitRecord m_lastHit;
     int m_mousePointer = 0;
 };
 
