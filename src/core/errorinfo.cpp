@@ -11,7 +11,7 @@ ErrorInfo errorInfo(const std::exception &e)
     if (dynamic_cast<const std::overflow_error *>(&e))
         return {6, QStringLiteral("Overflow"), QString(), QString()};
     return {5, QString::fromUtf8(e.what()), QString(), QString()};
-} // namespace kq::core
+}
 
 ErrorInfo currentErrorInfo()
 {

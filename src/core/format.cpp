@@ -25,7 +25,7 @@ double roundHalfAway(double value, int decimals)
     const double scaled = printed * std::pow(10.0, decimals);
     const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
     return std::round(nudged) / std::pow(10.0, decimals);
-} // namespace kq::core
+}
 
 QString formatFixed2(double value)
 {

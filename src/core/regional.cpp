@@ -10,7 +10,7 @@ namespace kq::core {
 QLocale brazilianLocale()
 {
     return QLocale(QLocale::Portuguese, QLocale::Brazil);
-} // namespace kq::core
+}
 
 bool useBrazilianSettings(QCoreApplication &app)
 {

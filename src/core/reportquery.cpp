@@ -122,7 +122,7 @@ QString keysCondition(const QString &table, int n)
         places << QStringLiteral("?");
     return table + QStringLiteral(".rowid IN (") + places.join(QStringLiteral(", "))
            + QLatin1Char(')');
-} // namespace kq::core
+}
 
 } // namespace
 

@@ -207,7 +207,7 @@ QString formulaText(const QString &text)
     QString body = text;
     body.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + body + QLatin1Char('\'');
-} // namespace kq::core
+}
 
 std::optional<SqlCondition> parseSelectionFormula(const QString &formula,
                                                   const FieldResolver &resolve, QString *error)

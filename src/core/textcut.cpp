@@ -16,7 +16,7 @@ QString cutText(const QString &text, int limit)
         graphemes.toPreviousBoundary();
     const qsizetype end = qMax<qsizetype>(graphemes.position(), 0);
     return text.left(end);
-} // namespace kq::core
+}
 
 QString fitTyped(const QString &text, int *cursor, int limit)
 {

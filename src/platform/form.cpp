@@ -4,6 +4,7 @@
 #include "platform/textlimit.h"
 
 #include <QBoxLayout>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -154,6 +155,20 @@ int Item::addTo(QGridLayout *grid, int row, int column) const
     return column + m_columns;
 }
 
+void Item::addTo(QFormLayout *form) const
+{
+    QLabel *label
+        = m_caption.isEmpty() ? nullptr : caption(m_caption, m_buddy, m_buddy->parentWidget());
+    if (m_widget && label)
+        form->addRow(label, m_widget);
+    else if (m_widget)
+        form->addRow(m_widget);
+    else if (m_layout && label)
+        form->addRow(label, m_layout);
+    else if (m_layout)
+        form->addRow(m_layout);
+}
+
 Row::Row(std::initializer_list<Item> items)
     : m_layout(new QHBoxLayout)
 {
@@ -164,6 +179,12 @@ Row::Row(std::initializer_list<Item> items)
 Row &Row::spacing(int pixels)
 {
     m_layout->setSpacing(pixels);
+    return *this;
+}
+
+Row &Row::margins(int pixels)
+{
+    m_layout->setContentsMargins(pixels, pixels, pixels, pixels);
     return *this;
 }
 
@@ -230,6 +251,18 @@ Grid &Grid::nameBoxes()
 }
 
 void Grid::attachTo(QWidget *widget) const
+{
+    widget->setLayout(m_layout);
+}
+
+FieldTable::FieldTable(std::initializer_list<Item> rows)
+    : m_layout(new QFormLayout)
+{
+    for (const Item &item : rows)
+        item.addTo(m_layout);
+}
+
+void FieldTable::attachTo(QWidget *widget) const
 {
     widget->setLayout(m_layout);
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 class QBoxLayout;
+class QFormLayout;
 class QGridLayout;
 class QGroupBox;
 class QLayout;
@@ -86,7 +87,8 @@ void tabOrder(std::initializer_list<QWidget *> controls);
 // Declared layouts: a screen says what sits beside and below what, and the
 // builder makes the Qt layouts. Rows and columns hold controls, nested
 // layouts and stretches; a grid holds rows of cells, a captioned field taking
-// two cells (its caption, then its box).
+// two cells (its caption, then its box); a field table holds captioned fields
+// one below the other.
 class Item
 {
 public:
@@ -111,10 +113,12 @@ private:
     friend class Row;
     friend class Column;
     friend class Grid;
+    friend class FieldTable;
     Item() = default;
     void addTo(QBoxLayout *box) const;
     // Lays the item from column; returns the column after it.
     int addTo(QGridLayout *grid, int row, int column) const;
+    void addTo(QFormLayout *form) const;
 
     QWidget *m_widget = nullptr;
     QLayout *m_layout = nullptr;
@@ -147,6 +151,8 @@ class Row
 public:
     Row(std::initializer_list<Item> items);
     Row &spacing(int pixels);
+    // Room left around the items, on every side.
+    Row &margins(int pixels);
     QBoxLayout *layout() const { return m_layout; }
     void attachTo(QWidget *widget) const;
 
@@ -183,6 +189,20 @@ public:
 private:
     QGridLayout *m_layout;
     QList<QList<Item>> m_rows;
+};
+
+// Fields one below the other, their captions in a column of their own, laid
+// out as the platform lays out a form (QFormLayout). An item with no caption
+// takes the whole width of its row.
+class FieldTable
+{
+public:
+    FieldTable(std::initializer_list<Item> rows);
+    QFormLayout *layout() const { return m_layout; }
+    void attachTo(QWidget *widget) const;
+
+private:
+    QFormLayout *m_layout;
 };
 
 // The empty box that group() lays out.

@@ -2,19 +2,16 @@
 
 #include "data/datafolder.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
 #include "platform/maskedbox.h"
-#include "platform/textlimit.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
 
-#include <QFormLayout>
+#include <QBoxLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 using namespace kq::shell::rules;
 using namespace kq::shell::services;
@@ -34,98 +31,59 @@ fparametros::fparametros(QWidget *parent)
 
 void fparametros::buildControls()
 {
+    using namespace kq::platform::form;
     setWindowTitle(QStringLiteral("Parametros"));
     setGradient(true);
     setTwipsSize(9600, 7600);
 
-    auto box = [this](const char *name, QWidget *parent) {
-        auto *e = new QLineEdit(parent);
-        e->setObjectName(QString::fromLatin1(name));
-        return e;
-    };
-    auto row = [](QFormLayout *form, const char *caption, QWidget *field) {
-        auto *label = new QLabel(QString::fromUtf8(caption));
-        label->setBuddy(field);
-        form->addRow(label, field);
-    };
-
-    SSTab1 = new QTabWidget(this);
-    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1 = named<QTabWidget>(QStringLiteral("SSTab1"), this);
     auto *page = new QWidget;
     SSTab1->addTab(page, QStringLiteral("Dados Empresa"));
 
-    auto *empresa = new QGroupBox(QStringLiteral("Dados da Empresa Usuária do Sistema"), page);
-    empresa->setObjectName(QStringLiteral("Frame1"));
-    auto *fe = new QFormLayout(empresa);
-    ds_empresa = box("ds_empresa", empresa);
-    ds_endereco = box("ds_endereco", empresa);
-    ds_bairro = box("ds_bairro", empresa);
-    ds_cidade = box("ds_cidade", empresa);
-    ds_estado = box("ds_estado", empresa);
-    kq::platform::setTextLimit(ds_estado, 2);
-    cd_cep = box("cd_cep", empresa);
-    kq::platform::setTextLimit(cd_cep, 9);
-    nr_telefone = box("nr_telefone", empresa);
-    ds_cabecalho = box("ds_cabecalho", empresa);
-    row(fe, "Razão Social....:", ds_empresa);
-    row(fe, "Endereço...:", ds_endereco);
-    row(fe, "Bairro...:", ds_bairro);
-    auto *cidadeLinha = new QWidget(empresa);
-    auto *cl = new QHBoxLayout(cidadeLinha);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->addWidget(ds_cidade, 1);
-    auto *lblEstado = new QLabel(QStringLiteral("Estado...:"), cidadeLinha);
-    lblEstado->setBuddy(ds_estado);
-    cl->addWidget(lblEstado);
+    ds_empresa = textBox(QStringLiteral("ds_empresa"), 0, page);
+    ds_endereco = textBox(QStringLiteral("ds_endereco"), 0, page);
+    ds_bairro = textBox(QStringLiteral("ds_bairro"), 0, page);
+    ds_cidade = textBox(QStringLiteral("ds_cidade"), 0, page);
+    ds_estado = textBox(QStringLiteral("ds_estado"), 2, page);
     ds_estado->setFixedWidth(40);
-    cl->addWidget(ds_estado);
-    auto *lblCep = new QLabel(QStringLiteral("Cep...:"), cidadeLinha);
-    lblCep->setBuddy(cd_cep);
-    cl->addWidget(lblCep);
+    cd_cep = textBox(QStringLiteral("cd_cep"), 9, page);
     cd_cep->setFixedWidth(90);
-    cl->addWidget(cd_cep);
-    auto *lblCidade = new QLabel(QStringLiteral("Cidade...:"));
-    lblCidade->setBuddy(ds_cidade);
-    fe->addRow(lblCidade, cidadeLinha);
-    row(fe, "Telefones...:", nr_telefone);
-    row(fe, "Cabeçalho de Relatórios.:", ds_cabecalho);
-
-    auto *carta = new QGroupBox(QStringLiteral("Dados Carta de Vantesca"), page);
-    carta->setObjectName(QStringLiteral("Frame2"));
-    auto *fc = new QFormLayout(carta);
-    ds_prazo = box("ds_prazo", carta);
-    ds_forma = box("ds_forma", carta);
-    row(fc, "Prazo Contato...:", ds_prazo);
-    row(fc, "Forma Pagamento...:", ds_forma);
-
-    auto *codigos = new QGroupBox(QStringLiteral("Códigos de Situações passiveis de acordo"), page);
-    codigos->setObjectName(QStringLiteral("Frame3"));
-    auto *fk = new QFormLayout(codigos);
-    permiteacordo = new kq::platform::MaskEdBox(codigos);
-    permiteacordo->setObjectName(QStringLiteral("permiteacordo"));
+    nr_telefone = textBox(QStringLiteral("nr_telefone"), 0, page);
+    ds_cabecalho = textBox(QStringLiteral("ds_cabecalho"), 0, page);
+    ds_prazo = textBox(QStringLiteral("ds_prazo"), 0, page);
+    ds_forma = textBox(QStringLiteral("ds_forma"), 0, page);
+    permiteacordo = named<kq::platform::MaskEdBox>(QStringLiteral("permiteacordo"), page);
     permiteacordo->setMask(kMascara);
-    row(fk, "Códigos...:", permiteacordo);
 
-    auto *pl = new QVBoxLayout(page);
-    pl->addWidget(empresa);
-    pl->addWidget(carta);
-    pl->addWidget(codigos);
-    pl->addStretch();
+    // The city with its state and post code beside it.
+    auto *cidade = new QWidget(page);
+    Row{Item(ds_cidade).grow(1), field(QStringLiteral("Estado...:"), ds_estado),
+        field(QStringLiteral("Cep...:"), cd_cep)}
+        .margins(0)
+        .attachTo(cidade);
+    Column{group(QStringLiteral("Dados da Empresa Usuária do Sistema"),
+                 FieldTable{field(QStringLiteral("Razão Social....:"), ds_empresa),
+                            field(QStringLiteral("Endereço...:"), ds_endereco),
+                            field(QStringLiteral("Bairro...:"), ds_bairro),
+                            field(QStringLiteral("Cidade...:"), ds_cidade, cidade),
+                            field(QStringLiteral("Telefones...:"), nr_telefone),
+                            field(QStringLiteral("Cabeçalho de Relatórios.:"), ds_cabecalho)},
+                 page, QStringLiteral("Frame1")),
+           group(QStringLiteral("Dados Carta de Vantesca"),
+                 FieldTable{field(QStringLiteral("Prazo Contato...:"), ds_prazo),
+                            field(QStringLiteral("Forma Pagamento...:"), ds_forma)},
+                 page, QStringLiteral("Frame2")),
+           group(QStringLiteral("Códigos de Situações passiveis de acordo"),
+                 FieldTable{field(QStringLiteral("Códigos...:"), permiteacordo)}, page,
+                 QStringLiteral("Frame3")),
+           stretch()}
+        .attachTo(page);
 
-    alterar = new QPushButton(QStringLiteral("&Atualiza Dados"), this);
-    alterar->setObjectName(QStringLiteral("alterar"));
-    alterar->setToolTip(QStringLiteral("APÓS ESCOLHER O REGISTRO A SER ALTERADO E FAZER AS "
-                                       "MODIFICAÇÕES NECESÁRIAS  CLICK AQUI"));
-    Command1 = new QPushButton(QStringLiteral("&Sair e Salvar"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(alterar);
-    buttons->addWidget(Command1);
-
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(SSTab1, 1);
-    layout->addLayout(buttons);
+    alterar = button(QStringLiteral("alterar"), QStringLiteral("&Atualiza Dados"), this,
+                     QStringLiteral("APÓS ESCOLHER O REGISTRO A SER ALTERADO E FAZER AS "
+                                    "MODIFICAÇÕES NECESÁRIAS  CLICK AQUI"));
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Sair e Salvar"), this);
+    Column{Item(SSTab1).grow(1), Row{stretch(), alterar, Command1}}.attachTo(this);
 
     connectTrapped(alterar, &QPushButton::clicked, &fparametros::alterar_Click);
     connectTrapped(Command1, &QPushButton::clicked, &fparametros::Command1_Click);

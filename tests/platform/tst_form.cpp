@@ -1,8 +1,10 @@
 // Declared layouts: cells, spans and captions land where the declaration
-// says, and captions give the focus and the names of their boxes.
+// says, and captions give the focus and the names of their boxes; a field
+// table stands each field in a row of its own.
 #include "platform/form.h"
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,6 +43,31 @@ struct Screen
         Column{fields,
                group(QStringLiteral("Grupo"), Row{field(QStringLiteral("&Fim"), f)}, &window)}
             .attachTo(&window);
+    }
+};
+
+// A window laid out as a field table: two captioned boxes g and h, the
+// captioned strip of boxes i and j (a row with no margins), and box k with
+// no caption.
+struct Table
+{
+    QWidget window;
+    QFormLayout *form = nullptr;
+    QWidget *strip = nullptr;
+
+    Table()
+    {
+        auto *g = named<QLineEdit>(QStringLiteral("g"), &window);
+        auto *h = named<QLineEdit>(QStringLiteral("h"), &window);
+        auto *i = named<QLineEdit>(QStringLiteral("i"), &window);
+        auto *j = named<QLineEdit>(QStringLiteral("j"), &window);
+        auto *k = named<QLineEdit>(QStringLiteral("k"), &window);
+        strip = named<QWidget>(QStringLiteral("strip"), &window);
+        Row{Item(i).grow(1), field(QStringLiteral("&Jota"), j)}.margins(0).attachTo(strip);
+        const FieldTable table{field(QStringLiteral("&Gama"), g), field(QStringLiteral("&Hora"), h),
+                               field(QStringLiteral("&Ilha"), i, strip), k};
+        form = table.layout();
+        table.attachTo(&window);
     }
 };
 
@@ -112,6 +139,60 @@ private slots:
         }
         QFETCH(QString, accessibleName);
         QCOMPARE(box->accessibleName(), accessibleName);
+    }
+
+    // Each field stands in its row, its caption beside it giving the focus to
+    // its box; a field with no caption takes the whole row.
+    void fieldTableRows_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("role");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("holder"); // what the row holds, when not the box
+        const int fieldRole = QFormLayout::FieldRole;
+        QTest::newRow("first field") << "g" << 0 << fieldRole << "&Gama" << int(Qt::Key_G) << "";
+        QTest::newRow("second field") << "h" << 1 << fieldRole << "&Hora" << int(Qt::Key_H) << "";
+        QTest::newRow("beside a strip")
+            << "i" << 2 << fieldRole << "&Ilha" << int(Qt::Key_I) << "strip";
+        QTest::newRow("no caption") << "k" << 3 << int(QFormLayout::SpanningRole) << "" << 0 << "";
+    }
+    void fieldTableRows()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, holder);
+        Table t;
+        auto *boxWidget = t.window.findChild<QLineEdit *>(box);
+        auto *held = t.window.findChild<QWidget *>(holder.isEmpty() ? box : holder);
+        QVERIFY(boxWidget && held);
+        int row = -1;
+        QFormLayout::ItemRole role = QFormLayout::LabelRole;
+        t.form->getWidgetPosition(held, &row, &role);
+        QTEST(row, "row");
+        QTEST(int(role), "role");
+
+        QFETCH(QString, caption);
+        QLayoutItem *beside = t.form->itemAt(row, QFormLayout::LabelRole);
+        auto *label = beside ? qobject_cast<QLabel *>(beside->widget()) : nullptr;
+        QCOMPARE(label ? label->text() : QString(), caption);
+        if (!label)
+            return;
+        QCOMPARE(label->buddy(), boxWidget);
+        t.window.show();
+        QApplication::setActiveWindow(&t.window);
+        QVERIFY(QTest::qWaitForWindowActive(&t.window));
+        t.window.findChild<QLineEdit *>(QStringLiteral("k"))->setFocus();
+        QFETCH(int, key);
+        QTest::keyClick(&t.window, Qt::Key(key), Qt::AltModifier);
+        QCOMPARE(QApplication::focusWidget(), boxWidget);
+    }
+
+    // A strip declared with no margins lays its boxes edge to edge with it.
+    void rowMargins()
+    {
+        Table t;
+        QCOMPARE(t.strip->layout()->contentsMargins(), QMargins());
     }
 };
 

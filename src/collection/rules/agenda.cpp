@@ -23,7 +23,7 @@ QString addAgendaEntry(const QString &dbPath, const AgendaEntry &entry, const QD
                     kq::core::formatMonthYear(entry.dtMarcada)});
     t.commit();
     return code;
-} // namespace kq::collection::rules
+}
 
 QString firstAgendaCode(const QString &dbPath)
 {

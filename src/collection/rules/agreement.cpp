@@ -19,7 +19,7 @@ double cents(double value)
 double plainDigits(double value)
 {
     return kq::core::parseNumber(kq::core::formatPlain(value)).value_or(0.0);
-} // namespace kq::collection::rules
+}
 
 void addMonth(QStringList &months, const QString &month)
 {

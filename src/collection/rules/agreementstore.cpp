@@ -29,7 +29,7 @@ QDate storedDate(const QVariant &v)
     if (v.metaType().id() == QMetaType::QDate)
         return v.toDate();
     return QDate::fromString(v.toString().left(10), Qt::ISODate);
-} // namespace kq::collection::rules
+}
 
 // The cheque recordset's text with the debtor and the store as parameters.
 const QString &chequeRecordSource()

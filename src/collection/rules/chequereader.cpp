@@ -25,7 +25,7 @@ QString part(const QString &line, int start, int count, int limit)
     for (int n = 0; n < count && to < line.size(); ++n)
         to = nextChar(line, to);
     return kq::core::cutText(line.mid(from, to - from), limit);
-} // namespace kq::collection::rules
+}
 } // namespace
 
 ReaderLine cutReaderLine(const QString &line)

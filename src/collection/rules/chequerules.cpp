@@ -27,7 +27,7 @@ QVariantList fieldValues(const ChequeRecord &c, const QDate &today)
     return {f.cliente,     f.loja,    today,     c.deposito,  c.valor,  f.situacao,
             f.destino,     f.banco,   f.agencia, f.conta,     f.cheque, f.emitente,
             f.nrDocumento, c.cdRef(), f.alinea,  f.documento, c.chave()};
-} // namespace kq::collection::rules
+}
 
 const QString kFieldList = QStringLiteral(
     "CD_CLIENTE, CD_LOJA, DT_VANTESCA, DT_DEPOSITO, VL_CHEQUE, CD_SITUACAO, CD_DESTINO, "

@@ -18,7 +18,7 @@ std::optional<Simulation> simulateInstalments(double total, double taxa, double 
     s.parcela = kq::core::roundHalfAway(p, 2);
     s.totalFinanciado = parcelas * s.parcela;
     return s;
-} // namespace kq::collection::rules
+}
 
 std::optional<Simulation> simulateInstalments(const QString &total, const QString &taxa,
                                               const QString &parcelas)

@@ -19,7 +19,7 @@ QString openInstalmentsSource(const QDate &from, const QDate &to)
            + QLatin1Char('#') + from.toString(QStringLiteral("yyyy/MM/dd"))
            + QStringLiteral("# and dt_vencimento <= #") + to.toString(QStringLiteral("yyyy/MM/dd"))
            + QStringLiteral("# AND parcelas.CD_STATUS='A'");
-} // namespace kq::collection::rules
+}
 
 std::optional<Instalment> findInstalment(const QString &dbPath, const QString &cdAcordo,
                                          const QString &cdParcela)

@@ -63,7 +63,7 @@ CubeView::CubeView(DCube *cube)
         m_colXLayout = -1;
         viewport()->update();
     });
-} // namespace kq::cube::engine
+}
 
 CubeView::~CubeView() = default;
 
@@ -640,7 +640,7 @@ void CubeView::scrollContentsBy(int, int)
 
 void CubeView::emitMouse(int kind, QMouseEvent *event)
 {
-    m_cube->setLastHit(hitTest(event->position().toPoint()));
+    m_lastHit = hitTest(event->position().toPoint());
     int button = 0;
     const Qt::MouseButtons b = kind == Move ? event->buttons() : event->button();
     if (b & Qt::LeftButton)
@@ -784,7 +784,7 @@ void CubeView::mouseReleaseEvent(QMouseEvent *event)
 
 void CubeView::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    m_cube->setLastHit(hitTest(event->position().toPoint()));
+    m_lastHit = hitTest(event->position().toPoint());
     emit m_cube->doubleClicked();
 }
 

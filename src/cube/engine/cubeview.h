@@ -46,6 +46,8 @@ public:
     // Makes the cell visible.
     void scrollToCell(int row, int column);
     QWidget *showFilterPopup(model::CubeField *field);
+    // What lay under the last mouse event, stored before the cube's signal.
+    model::CubeHitRecord lastHit() const { return m_lastHit; }
     // Cells painted by the last paint (benchmarks).
     int lastPaintedCells() const { return m_lastPainted; }
 
@@ -87,6 +89,7 @@ private:
     QHash<qint64, model::CubeCell> m_formats;
     int m_lastPainted = 0;
     // Mouse state: selecting cells, dragging a field button.
+    model::CubeHitRecord m_lastHit;
     bool m_selecting = false;
     model::CubeField *m_pressField = nullptr;
     QPoint m_pressPos;

@@ -77,7 +77,7 @@ DCube::DCube(QWidget *parent)
     QObject::connect(m_model, &CubeModel::dataFieldShownChanged, this,
                      &DCube::dataFieldShownChanged);
     QObject::connect(m_model, &CubeModel::errorOccurred, this, &DCube::errorOccurred);
-} // namespace kq::cube::engine
+}
 
 DCube::~DCube() = default;
 
@@ -219,6 +219,11 @@ void DCube::setMousePointer(int pointer)
 CubeHitRecord DCube::hitTest(const QPoint &pos) const
 {
     return m_view->hitTest(m_view->viewport()->mapFrom(this, pos));
+}
+
+CubeHitRecord DCube::lastHit() const
+{
+    return m_view->lastHit();
 }
 
 CubeResult DCube::load(const QString &path)

@@ -138,7 +138,7 @@ public:
     // What lies under a point of this widget (its own coordinates). Every
     // mouse event stores its hit record in lastHit() before the signal.
     model::CubeHitRecord hitTest(const QPoint &pos) const;
-    model::CubeHitRecord lastHit() const { return m_lastHit; }
+    model::CubeHitRecord lastHit() const;
 
     // --- files, exports, printing -------------------------------------------
     QString password() const { return m_model->password(); }
@@ -177,12 +177,8 @@ signals:
     void errorOccurred(int code, const QString &description, const QString &source, bool *handled);
 
 private:
-    friend class CubeView;
-    void setLastHit(const model::CubeHitRecord &hit) { m_lastHit = hit; }
-
     model::CubeModel *m_model = nullptr;
     CubeView *m_view = nullptr;
-    model::CubeHitRecord m_lastHit;
     int m_mousePointer = 0;
 };
 

@@ -74,7 +74,7 @@ void linkChildren(CubeAxis &axis)
     int *children = axis.children.data();
     for (int c = 1; c < nodes; ++c)
         children[next[parent[c]]++] = c;
-} // namespace kq::cube::model
+}
 
 // Adds the nodes of a path from level k down to its leaf, under the nodes
 // already made for the levels above; path and nodeAt follow.
@@ -250,7 +250,7 @@ void CubeAxis::reset()
     lines.clear();
 }
 
-void CubeModel::Data::clearCells()
+void CubeModelPrivate::clearCells()
 {
     cellBegin.clear();
     cellEnd.clear();
@@ -258,7 +258,7 @@ void CubeModel::Data::clearCells()
     acc.clear();
 }
 
-void CubeModel::Data::aggregate()
+void CubeModelPrivate::aggregate()
 {
     aggDirty = false;
     displayDirty = true;
@@ -275,11 +275,11 @@ void CubeModel::Data::aggregate()
     accMinMax.clear();
     accWidth = 0;
     QVector<const double *> values;
-    for (CubeField *f : std::as_const(dataOrder)) {
-        if (f->m_calculated)
+    for (CubeFieldPrivate *f : std::as_const(dataOrder)) {
+        if (f->calculated)
             continue;
         aggFields.append(f);
-        const bool minMax = f->m_aggregate == AggMin || f->m_aggregate == AggMax;
+        const bool minMax = f->aggregate == AggMin || f->aggregate == AggMax;
         accOffset.append(accWidth);
         accMinMax.append(minMax);
         accWidth += minMax ? 4 : 2;
@@ -292,9 +292,9 @@ void CubeModel::Data::aggregate()
     if (!haveData)
         return;
 
-    auto source = [&](CubeField *f) {
+    auto source = [&](CubeFieldPrivate *f) {
         MemberSource s;
-        s.count = f->m_items.count();
+        s.count = int(f->items.size());
         const auto it = evals.constFind(f);
         if (it == evals.constEnd() || it->column < 0 || it->column >= columns.size()
             || columns.at(it->column).codes.size() != rowCount)
@@ -305,15 +305,15 @@ void CubeModel::Data::aggregate()
     };
     // Filters of every dimension on an axis or in the page area.
     QVector<QPair<MemberSource, QVector<char>>> filters;
-    for (CubeField *f : std::as_const(fields)) {
-        if (f->m_orientation == OrientData || f->m_orientation == OrientHidden || !f->filtered())
+    for (CubeFieldPrivate *f : std::as_const(fields)) {
+        if (f->orientation == OrientData || f->orientation == OrientHidden || !f->face.filtered())
             continue;
         const MemberSource s = source(f);
         if (!s.codes)
             continue;
-        QVector<char> inc(f->m_items.count());
+        QVector<char> inc(f->items.size());
         for (int k = 0; k < inc.size(); ++k)
-            inc[k] = f->m_items.m_items.at(k)->m_included;
+            inc[k] = f->items.at(k)->included;
         filters.append({s, inc});
     }
     QVector<int> kept;
@@ -331,9 +331,9 @@ void CubeModel::Data::aggregate()
             kept.append(r);
     }
     QVector<MemberSource> rowLevels, colLevels;
-    for (CubeField *f : std::as_const(rows.fields))
+    for (CubeFieldPrivate *f : std::as_const(rows.fields))
         rowLevels.append(source(f));
-    for (CubeField *f : std::as_const(cols.fields))
+    for (CubeFieldPrivate *f : std::as_const(cols.fields))
         colLevels.append(source(f));
 
     // Column leaf of every kept source row.
@@ -515,7 +515,7 @@ void CubeModel::Data::aggregate()
     }
 }
 
-int CubeModel::Data::slotOf(int rowNode, int colNode) const
+int CubeModelPrivate::slotOf(int rowNode, int colNode) const
 {
     if (rowNode < 0 || rowNode >= cellBegin.size() || rowNode >= cellEnd.size())
         return -1;
@@ -525,21 +525,21 @@ int CubeModel::Data::slotOf(int rowNode, int colNode) const
     return it != last && *it == colNode ? int(it - cellColumn.constBegin()) : -1;
 }
 
-double CubeModel::Data::aggValue(int slot, CubeField *f, bool *empty) const
+double CubeModelPrivate::aggValue(int slot, CubeFieldPrivate *f, bool *empty) const
 {
     const int k = int(aggFields.indexOf(f));
     *empty = true;
     if (slot < 0 || k < 0)
         return kNaN;
     const double *cell = acc.constData() + qsizetype(slot) * accWidth + accOffset.at(k);
-    if (f->m_aggregate == AggCount) {
+    if (f->aggregate == AggCount) {
         *empty = false;
         return cell[1];
     }
     if (cell[1] == 0)
         return kNaN;
     *empty = false;
-    switch (f->m_aggregate) {
+    switch (f->aggregate) {
     case AggAvg:
         return cell[0] / cell[1];
     case AggMin:
@@ -553,22 +553,22 @@ double CubeModel::Data::aggValue(int slot, CubeField *f, bool *empty) const
 
 // --- reading the aggregates ------------------------------------------------
 
-double CubeModel::Data::fieldValue(int slot, CubeField *f, bool *empty, int depth) const
+double CubeModelPrivate::fieldValue(int slot, CubeFieldPrivate *f, bool *empty, int depth) const
 {
     *empty = true;
     if (slot < 0 || !f)
         return kNaN;
-    if (!f->m_calculated)
+    if (!f->calculated)
         return aggValue(slot, f, empty);
     if (depth > 8)
         return kNaN;
     CubeExpr expr;
-    if (!expr.parse(f->m_expression.isEmpty() ? f->m_source : f->m_expression))
+    if (!expr.parse(f->expression.isEmpty() ? f->source : f->expression))
         return kNaN;
     const double v = expr.evaluate([&](const QString &name) {
-        CubeField *other = nullptr;
-        for (CubeField *g : dataOrder) {
-            if (g->m_name.compare(name, Qt::CaseInsensitive) == 0) {
+        CubeFieldPrivate *other = nullptr;
+        for (CubeFieldPrivate *g : dataOrder) {
+            if (g->name.compare(name, Qt::CaseInsensitive) == 0) {
                 other = g;
                 break;
             }

@@ -46,7 +46,7 @@ QVariant isoDate(const QString &s)
     if (!dt.isValid())
         return {};
     return dt.time() == QTime(0, 0) ? QVariant(date) : QVariant(dt);
-} // namespace kq::cube::model
+}
 
 QDate toDate(const QVariant &v)
 {
@@ -209,7 +209,7 @@ QString memberName(const QVariant &v)
 
 // --- source --------------------------------------------------------------
 
-bool CubeModel::Data::loadSource(const CubeProgress &progress)
+bool CubeModelPrivate::loadSource(const CubeProgress &progress)
 {
     sourceDirty = false;
     readCancelled = false;
@@ -281,54 +281,53 @@ static int columnIndex(const QVector<CubeColumn> &cols, const QString &ref)
     return -1;
 }
 
-void CubeModel::Data::buildItems(CubeField *f, const QVector<QVariant> &values,
-                                 const QVector<int> &map)
+void CubeModelPrivate::buildItems(CubeFieldPrivate *f, const QVector<QVariant> &values,
+                                  const QVector<int> &map)
 {
     Q_UNUSED(map);
     // Keep the captions and filters of members that are still there.
     QHash<QString, QPair<QString, bool>> old;
-    for (CubeDataItem *i : std::as_const(f->m_items.m_items)) {
-        if (i->m_caption != i->m_name || !i->m_included)
-            old.insert(i->m_value, {i->m_caption, i->m_included});
+    for (const CubeDataItemPrivate *i : std::as_const(f->items)) {
+        if (i->caption != i->name || !i->included)
+            old.insert(i->value, {i->caption, i->included});
     }
-    for (auto it = f->m_savedItems.cbegin(); it != f->m_savedItems.cend(); ++it)
+    for (auto it = f->savedItems.cbegin(); it != f->savedItems.cend(); ++it)
         old.insert(it.key(), it.value());
-    f->m_savedItems.clear();
-    qDeleteAll(f->m_items.m_items);
-    f->m_items.m_items.clear();
-    f->m_excluded = 0;
+    f->savedItems.clear();
+    qDeleteAll(f->items);
+    f->items.clear();
+    f->excluded = 0;
     for (int k = 0; k < values.size(); ++k) {
-        auto *item = new CubeDataItem;
-        item->m_field = f;
-        item->m_raw = values.at(k);
-        item->m_value = keyText(values.at(k));
-        item->m_name = memberName(values.at(k));
-        item->m_caption = item->m_name;
-        item->m_index = k;
-        auto it = old.constFind(item->m_value);
+        auto *item = new CubeDataItemPrivate(f);
+        item->raw = values.at(k);
+        item->value = keyText(values.at(k));
+        item->name = memberName(values.at(k));
+        item->caption = item->name;
+        item->index = k;
+        auto it = old.constFind(item->value);
         if (it != old.constEnd()) {
-            item->m_caption = it->first;
-            item->m_included = it->second;
-            f->m_excluded += item->m_included ? 0 : 1;
+            item->caption = it->first;
+            item->included = it->second;
+            f->excluded += item->included ? 0 : 1;
         }
-        f->m_items.m_items.append(item);
+        f->items.append(item);
     }
 }
 
-bool CubeModel::Data::evaluate(CubeField *f)
+bool CubeModelPrivate::evaluate(CubeFieldPrivate *f)
 {
     FieldEval ev;
     ev.valid = true;
-    if (f->m_orientation == OrientData && f->m_calculated) {
+    if (f->orientation == OrientData && f->calculated) {
         evals.insert(f, ev);
         return true;
     }
     QString part;
-    QString ref = f->m_source;
+    QString ref = f->source;
     static const QRegularExpression dp(
         QStringLiteral("^\\s*datepart\\s*\\(\\s*(['\"])(\\w+)\\1\\s*,\\s*(.+?)\\s*\\)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    const auto m = dp.match(f->m_source);
+    const auto m = dp.match(f->source);
     if (m.hasMatch()) {
         part = m.captured(2);
         ref = m.captured(3);
@@ -336,15 +335,14 @@ bool CubeModel::Data::evaluate(CubeField *f)
     const int col = columnIndex(columns, ref);
     if (col < 0) {
         evals.insert(f, ev);
-        if (f->m_orientation != OrientData)
+        if (f->orientation != OrientData)
             buildItems(f, {}, {});
-        return fail(
-            CubeErrDataSource,
-            QStringLiteral("O campo '%1' não está na origem dos registros.").arg(f->m_source),
-            QStringLiteral("DCube"));
+        return fail(CubeErrDataSource,
+                    QStringLiteral("O campo '%1' não está na origem dos registros.").arg(f->source),
+                    QStringLiteral("DCube"));
     }
     const CubeColumn &c = columns.at(col);
-    if (f->m_orientation == OrientData) {
+    if (f->orientation == OrientData) {
         QVector<double> byCode(c.dict.size());
         for (int k = 0; k < c.dict.size(); ++k) {
             const QVariant v = part.isEmpty() ? c.dict.at(k) : datePart(part, c.dict.at(k));

@@ -48,7 +48,7 @@ QString excelFormat(const QString &f)
     if (f.compare(QStringLiteral("currency"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("Currency");
     return f;
-} // namespace kq::cube::model
+}
 
 // The grid as the exports lay it out: the column-heading lines (the row
 // fields' captions in the corner), then one line per row, row headings

@@ -26,7 +26,7 @@ bool CubeExpr::parse(const QString &text, QString *error)
         return false;
     }
     return true;
-} // namespace kq::cube::model
+}
 
 QStringList CubeExpr::names() const
 {

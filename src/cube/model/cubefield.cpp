@@ -7,137 +7,195 @@ namespace kq::cube::model {
 
 // --- CubeDataItem --------------------------------------------------------
 
+QString CubeDataItem::name() const
+{
+    return d->name;
+}
+
+QString CubeDataItem::value() const
+{
+    return d->value;
+}
+
+QVariant CubeDataItem::rawValue() const
+{
+    return d->raw;
+}
+
+QString CubeDataItem::caption() const
+{
+    return d->caption;
+}
+
 void CubeDataItem::setCaption(const QString &caption)
 {
-    if (m_caption == caption)
+    if (d->caption == caption)
         return;
-    m_caption = caption;
-    if (m_field)
-        m_field->changed(false);
-} // namespace kq::cube::model
+    d->caption = caption;
+    d->field->changed(false);
+}
+
+bool CubeDataItem::included() const
+{
+    return d->included;
+}
 
 void CubeDataItem::setIncluded(bool included)
 {
-    if (m_included == included)
+    if (d->included == included)
         return;
-    m_included = included;
-    if (m_field)
-        m_field->m_excluded += included ? -1 : 1;
-    if (m_field)
-        m_field->changed(true);
+    d->included = included;
+    d->field->excluded += included ? -1 : 1;
+    d->field->changed(true);
+}
+
+CubeField *CubeDataItem::field() const
+{
+    return &d->field->face;
+}
+
+int CubeDataItem::index() const
+{
+    return d->index;
 }
 
 // --- CubeDataItems -------------------------------------------------------
 
+int CubeDataItems::count() const
+{
+    return int(d->items.size());
+}
+
 CubeDataItem *CubeDataItems::item(int index) const
 {
-    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+    CubeDataItemPrivate *i = d->item(index);
+    return i ? &i->face : nullptr;
 }
 
 CubeDataItem *CubeDataItems::item(const QString &name) const
 {
-    for (CubeDataItem *i : m_items) {
-        if (i->name().compare(name, Qt::CaseInsensitive) == 0)
-            return i;
+    for (CubeDataItemPrivate *i : d->items) {
+        if (i->name.compare(name, Qt::CaseInsensitive) == 0)
+            return &i->face;
     }
     return nullptr;
 }
 
 CubeDataItem *CubeDataItems::itemByValue(const QString &value) const
 {
-    for (CubeDataItem *i : m_items) {
-        if (i->value() == value)
-            return i;
+    for (CubeDataItemPrivate *i : d->items) {
+        if (i->value == value)
+            return &i->face;
     }
     return nullptr;
 }
 
 QList<CubeDataItem *> CubeDataItems::all() const
 {
-    return QList<CubeDataItem *>(m_items.begin(), m_items.end());
+    QList<CubeDataItem *> out;
+    out.reserve(d->items.size());
+    for (CubeDataItemPrivate *i : d->items)
+        out.append(&i->face);
+    return out;
 }
 
 // --- CubeField -----------------------------------------------------------
 
-CubeField::CubeField(CubeModel *model)
-    : m_model(model)
-{}
-
-CubeField::~CubeField()
+void CubeFieldPrivate::changed(bool structural)
 {
-    qDeleteAll(m_items.m_items);
+    if (model)
+        model->q->invalidate(structural);
 }
 
-void CubeField::changed(bool structural)
+int CubeFieldPrivate::position() const
 {
-    if (m_model)
-        m_model->invalidate(structural);
+    return model ? model->order[orientation].indexOf(const_cast<CubeFieldPrivate *>(this)) : 0;
+}
+
+QString CubeField::caption() const
+{
+    return d->caption;
 }
 
 void CubeField::setCaption(const QString &caption)
 {
-    if (m_caption == caption)
+    if (d->caption == caption)
         return;
-    m_caption = caption;
-    changed(false);
+    d->caption = caption;
+    d->changed(false);
+}
+
+QString CubeField::name() const
+{
+    return d->name;
 }
 
 void CubeField::setName(const QString &name)
 {
-    if (m_name == name)
+    if (d->name == name)
         return;
-    m_name = name;
-    changed(true);
+    d->name = name;
+    d->changed(true);
+}
+
+QString CubeField::source() const
+{
+    return d->source;
 }
 
 void CubeField::setSource(const QString &source)
 {
-    if (m_source == source)
+    if (d->source == source)
         return;
-    m_source = source;
-    if (m_model)
-        m_model->d->fieldSourceChanged(this);
-    changed(true);
+    d->source = source;
+    if (d->model)
+        d->model->fieldSourceChanged(d);
+    d->changed(true);
+}
+
+int CubeField::orientation() const
+{
+    return d->orientation;
 }
 
 void CubeField::setOrientation(int orientation)
 {
-    if (orientation < OrientHidden || orientation > OrientPage || orientation == m_orientation)
+    if (orientation < OrientHidden || orientation > OrientPage || orientation == d->orientation)
         return;
-    if (m_model)
-        m_model->d->moveToArea(this, orientation);
+    if (d->model)
+        d->model->moveToArea(d, orientation);
     else
-        m_orientation = orientation;
-    changed(true);
+        d->orientation = orientation;
+    d->changed(true);
 }
 
 int CubeField::position() const
 {
-    return m_model ? m_model->d->order[m_orientation].indexOf(const_cast<CubeField *>(this)) : 0;
+    return d->position();
 }
 
 void CubeField::setPosition(int position)
 {
-    if (!m_model)
+    if (!d->model)
         return;
-    auto &order = m_model->d->order[m_orientation];
-    const int from = order.indexOf(this);
+    auto &order = d->model->order[d->orientation];
+    const int from = order.indexOf(d);
     const int to = qBound(0, position, int(order.size()) - 1);
     if (from < 0 || from == to)
         return;
     order.move(from, to);
-    changed(true);
+    d->changed(true);
 }
 
 int CubeField::index() const
 {
-    if (!m_model)
+    if (!d->model)
         return -1;
     int i = 0;
-    for (CubeField *f : m_model->d->fields) {
-        if (f == this)
+    for (CubeFieldPrivate *f : d->model->fields) {
+        if (f == d)
             return i;
-        if (f->m_orientation == m_orientation)
+        if (f->orientation == d->orientation)
             ++i;
     }
     return -1;
@@ -145,134 +203,219 @@ int CubeField::index() const
 
 int CubeField::fieldIndex() const
 {
-    return m_model ? m_model->d->fields.indexOf(const_cast<CubeField *>(this)) : -1;
+    return d->model ? d->model->fields.indexOf(d) : -1;
+}
+
+int CubeField::dataIndex() const
+{
+    return d->dataIndex;
+}
+
+QString CubeField::numberFormat() const
+{
+    return d->numberFormat;
 }
 
 void CubeField::setNumberFormat(const QString &format)
 {
-    if (m_numberFormat == format)
+    if (d->numberFormat == format)
         return;
-    m_numberFormat = format;
-    changed(false);
+    d->numberFormat = format;
+    d->changed(false);
+}
+
+int CubeField::aggregate() const
+{
+    return d->aggregate;
 }
 
 void CubeField::setAggregate(int aggregate)
 {
-    if (m_aggregate == aggregate)
+    if (d->aggregate == aggregate)
         return;
-    m_aggregate = aggregate;
-    changed(true);
+    d->aggregate = aggregate;
+    d->changed(true);
+}
+
+bool CubeField::calculated() const
+{
+    return d->calculated;
 }
 
 void CubeField::setCalculated(bool calculated)
 {
-    if (m_calculated == calculated)
+    if (d->calculated == calculated)
         return;
-    m_calculated = calculated;
-    changed(true);
+    d->calculated = calculated;
+    d->changed(true);
+}
+
+QString CubeField::expression() const
+{
+    return d->expression;
 }
 
 void CubeField::setExpression(const QString &expression)
 {
-    if (m_expression == expression)
+    if (d->expression == expression)
         return;
-    m_expression = expression;
-    changed(true);
+    d->expression = expression;
+    d->changed(true);
+}
+
+int CubeField::opaqueSetting() const
+{
+    return d->opaque;
 }
 
 void CubeField::setOpaqueSetting(int value)
 {
-    m_opaque = value;
+    d->opaque = value;
+}
+
+bool CubeField::groupFooter() const
+{
+    return d->groupFooter;
 }
 
 void CubeField::setGroupFooter(bool on)
 {
-    if (m_groupFooter == on)
+    if (d->groupFooter == on)
         return;
-    m_groupFooter = on;
-    changed(false);
+    d->groupFooter = on;
+    d->changed(false);
+}
+
+QString CubeField::totalCaption() const
+{
+    return d->totalCaption;
 }
 
 void CubeField::setTotalCaption(const QString &caption)
 {
-    if (m_totalCaption == caption)
+    if (d->totalCaption == caption)
         return;
-    m_totalCaption = caption;
-    changed(false);
+    d->totalCaption = caption;
+    d->changed(false);
+}
+
+bool CubeField::expanded() const
+{
+    return d->expanded;
 }
 
 void CubeField::setExpanded(bool expanded)
 {
-    const bool had = !m_memberExpanded.isEmpty();
-    m_memberExpanded.clear();
-    if (m_expanded == expanded && !had)
+    const bool had = !d->memberExpanded.isEmpty();
+    d->memberExpanded.clear();
+    if (d->expanded == expanded && !had)
         return;
-    m_expanded = expanded;
-    changed(false);
+    d->expanded = expanded;
+    d->changed(false);
+}
+
+bool CubeField::shown() const
+{
+    return d->shown;
 }
 
 void CubeField::setShown(bool shown)
 {
-    if (m_shown == shown)
+    if (d->shown == shown)
         return;
-    m_shown = shown;
-    changed(false);
-    if (m_model && m_orientation == OrientData)
-        emit m_model->dataFieldShownChanged(position());
+    d->shown = shown;
+    d->changed(false);
+    if (d->model && d->orientation == OrientData)
+        emit d->model->q->dataFieldShownChanged(position());
+}
+
+float CubeField::width() const
+{
+    return d->width;
 }
 
 void CubeField::setWidth(float width)
 {
-    if (m_width == width)
+    if (d->width == width)
         return;
-    m_width = width;
-    if (m_model)
-        emit m_model->invalidated(); // a repaint; the layout stays
+    d->width = width;
+    if (d->model)
+        emit d->model->q->invalidated(); // a repaint; the layout stays
+}
+
+int CubeField::sortType() const
+{
+    return d->sortType;
 }
 
 void CubeField::setSortType(int sortType)
 {
-    if (m_sortType == sortType)
+    if (d->sortType == sortType)
         return;
-    m_sortType = sortType;
-    changed(false);
+    d->sortType = sortType;
+    d->changed(false);
+}
+
+int CubeField::rankDataField() const
+{
+    return d->rankDataField;
 }
 
 void CubeField::setRankDataField(int dataIndex)
 {
-    if (m_rankDataField == dataIndex)
+    if (d->rankDataField == dataIndex)
         return;
-    m_rankDataField = dataIndex;
-    changed(false);
+    d->rankDataField = dataIndex;
+    d->changed(false);
+}
+
+int CubeField::labelDescending() const
+{
+    return d->labelDescending;
 }
 
 void CubeField::setLabelDescending(int descending)
 {
-    if (m_labelDescending == descending)
+    if (d->labelDescending == descending)
         return;
-    m_labelDescending = descending;
-    changed(false);
+    d->labelDescending = descending;
+    d->changed(false);
 }
 
 void CubeField::setTotalExpression(const QString &calcName, int kind, const QString &expression)
 {
-    m_totalExpr.insert(calcName.toLower(), {kind, expression});
-    changed(false);
+    d->totalExpr.insert(calcName.toLower(), {kind, expression});
+    d->changed(false);
 }
 
 int CubeField::totalKind(const QString &calcName) const
 {
-    return m_totalExpr.value(calcName.toLower(), {TotalDefault, QString()}).first;
+    return d->totalExpr.value(calcName.toLower(), {TotalDefault, QString()}).first;
 }
 
 QString CubeField::totalExpression(const QString &calcName) const
 {
-    return m_totalExpr.value(calcName.toLower()).second;
+    return d->totalExpr.value(calcName.toLower()).second;
+}
+
+CubeDataItems *CubeField::dataItems()
+{
+    return &d->dataItems;
+}
+
+const CubeDataItems *CubeField::dataItems() const
+{
+    return &d->dataItems;
 }
 
 bool CubeField::filtered() const
 {
-    return m_excluded > 0;
+    return d->excluded > 0;
+}
+
+CubeModel *CubeField::model() const
+{
+    return d->model ? d->model->q : nullptr;
 }
 
 // --- CubeFields ----------------------------------------------------------
@@ -280,9 +423,9 @@ bool CubeField::filtered() const
 QList<CubeField *> CubeFields::all() const
 {
     QList<CubeField *> out;
-    for (CubeField *f : m_model->d->fields) {
-        if (m_orientation < 0 || f->orientation() == m_orientation)
-            out.append(f);
+    for (CubeFieldPrivate *f : m_model->fields) {
+        if (m_orientation < 0 || f->orientation == m_orientation)
+            out.append(&f->face);
     }
     return out;
 }
@@ -291,15 +434,17 @@ QList<CubeField *> CubeFields::byPosition() const
 {
     if (m_orientation < 0)
         return all();
-    const auto &o = m_model->d->order[m_orientation];
-    return QList<CubeField *>(o.begin(), o.end());
+    QList<CubeField *> out;
+    for (CubeFieldPrivate *f : m_model->order[m_orientation])
+        out.append(&f->face);
+    return out;
 }
 
 int CubeFields::count() const
 {
     if (m_orientation < 0)
-        return int(m_model->d->fields.size());
-    return int(m_model->d->order[m_orientation].size());
+        return int(m_model->fields.size());
+    return int(m_model->order[m_orientation].size());
 }
 
 CubeField *CubeFields::item(int index) const
@@ -325,17 +470,17 @@ CubeField *CubeFields::itemByPosition(int position) const
 
 CubeField *CubeFields::add(const QString &source, const QString &caption, int orientation)
 {
-    return m_model->addField(source, caption, orientation);
+    return m_model->q->addField(source, caption, orientation);
 }
 
 void CubeFields::removeAll()
 {
     if (m_orientation < 0) {
-        m_model->removeAllFields();
+        m_model->q->removeAllFields();
         return;
     }
     for (CubeField *f : all())
-        m_model->removeField(f);
+        m_model->q->removeField(f);
 }
 
 } // namespace kq::cube::model

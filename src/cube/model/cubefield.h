@@ -12,6 +12,9 @@ namespace kq::cube::model {
 
 class CubeModel;
 class CubeField;
+class CubeModelPrivate;
+class CubeFieldPrivate;
+class CubeDataItemPrivate;
 
 // One member of a dimension field. name is the member's own text (its value
 // formatted as the cube shows it: dates dd/MM/yyyy in the locale, numbers
@@ -21,27 +24,25 @@ class CubeField;
 class CubeDataItem
 {
 public:
-    QString name() const { return m_name; }
-    QString value() const { return m_value; }
-    QVariant rawValue() const { return m_raw; }
-    QString caption() const { return m_caption; }
+    // Made by the cube around the member's state (cubefield_p.h).
+    explicit CubeDataItem(CubeDataItemPrivate *d)
+        : d(d)
+    {}
+    Q_DISABLE_COPY_MOVE(CubeDataItem)
+
+    QString name() const;
+    QString value() const;
+    QVariant rawValue() const;
+    QString caption() const;
     void setCaption(const QString &caption);
-    bool included() const { return m_included; }
+    bool included() const;
     void setIncluded(bool included);
-    CubeField *field() const { return m_field; }
+    CubeField *field() const;
     // Index in the field's data-item collection (0-based, label order).
-    int index() const { return m_index; }
+    int index() const;
 
 private:
-    friend class CubeModel;
-    friend class CubeField;
-    CubeField *m_field = nullptr;
-    QString m_name;
-    QString m_value;
-    QVariant m_raw;
-    QString m_caption;
-    bool m_included = true;
-    int m_index = 0;
+    CubeDataItemPrivate *const d;
 };
 
 // The members of one dimension field, in label order (the typed value:
@@ -50,16 +51,20 @@ private:
 class CubeDataItems
 {
 public:
-    int count() const { return int(m_items.size()); }
+    // Made by the cube for the members of a field (cubefield_p.h).
+    explicit CubeDataItems(const CubeFieldPrivate *d)
+        : d(d)
+    {}
+    Q_DISABLE_COPY_MOVE(CubeDataItems)
+
+    int count() const;
     CubeDataItem *item(int index) const;           // null when out of range
     CubeDataItem *item(const QString &name) const; // null when none
     CubeDataItem *itemByValue(const QString &value) const;
     QList<CubeDataItem *> all() const;
 
 private:
-    friend class CubeModel;
-    friend class CubeField;
-    QVector<CubeDataItem *> m_items;
+    const CubeFieldPrivate *const d;
 };
 
 // A field of the cube: a dimension (orientation 1 column, 2 row, 4 page, 0
@@ -69,20 +74,24 @@ private:
 class CubeField
 {
 public:
-    ~CubeField();
+    // Made by the cube around the field's state (cubefield_p.h).
+    explicit CubeField(CubeFieldPrivate *d)
+        : d(d)
+    {}
+    Q_DISABLE_COPY_MOVE(CubeField)
 
-    QString caption() const { return m_caption; }
+    QString caption() const;
     void setCaption(const QString &caption);
     // The expression name: the key of look-ups and of calculated expressions.
-    QString name() const { return m_name; }
+    QString name() const;
     void setName(const QString &name);
     // Source expression: a column of the record source (bracketed or
     // table-qualified, case-insensitive) or datepart("yyyy"|"q"|"m"|"ww"|"d"|
     // "w"|"y", column) with ' or " quotes.
-    QString source() const { return m_source; }
+    QString source() const;
     void setSource(const QString &source);
 
-    int orientation() const { return m_orientation; }
+    int orientation() const;
     // Moves the field to the end of the new area (no-op when unchanged).
     void setOrientation(int orientation);
     // 0-based place in its area (display order). Setting it moves the field:
@@ -95,47 +104,47 @@ public:
     int fieldIndex() const;
     // Data fields: 1-based number kept for the field's life (0 is reserved
     // for "by labels" in rankDataField). Dimensions: 0.
-    int dataIndex() const { return m_dataIndex; }
+    int dataIndex() const;
 
-    QString numberFormat() const { return m_numberFormat; }
+    QString numberFormat() const;
     void setNumberFormat(const QString &format);
-    int aggregate() const { return m_aggregate; }
+    int aggregate() const;
     void setAggregate(int aggregate);
     // A calculated data field: expression over the other data fields' names
     // (+ - * / parentheses, numbers, groupsum(name)); evaluated per cell on the
     // aggregated values. Division by zero gives an empty cell.
-    bool calculated() const { return m_calculated; }
+    bool calculated() const;
     void setCalculated(bool calculated);
-    QString expression() const { return m_expression; }
+    QString expression() const;
     void setExpression(const QString &expression);
     // A numeric setting kept (and saved) with no effect on the cube.
-    int opaqueSetting() const { return m_opaque; }
+    int opaqueSetting() const;
     void setOpaqueSetting(int value);
 
     // Totals after each group of this field (the outermost field's total is
     // the grand total). Kept with no effect on data fields.
-    bool groupFooter() const { return m_groupFooter; }
+    bool groupFooter() const;
     void setGroupFooter(bool on);
-    QString totalCaption() const { return m_totalCaption; }
+    QString totalCaption() const;
     void setTotalCaption(const QString &caption);
     // Whether the levels below this field are shown. Setting it resets the
     // field's per-heading overrides.
-    bool expanded() const { return m_expanded; }
+    bool expanded() const;
     void setExpanded(bool expanded);
     // Data fields: shown in the cells. Hidden ones are still computed.
-    bool shown() const { return m_shown; }
+    bool shown() const;
     void setShown(bool shown);
     // Width of the field's heading column in pixels.
-    float width() const { return m_width; }
+    float width() const;
     void setWidth(float width);
 
-    int sortType() const { return m_sortType; }
+    int sortType() const;
     void setSortType(int sortType);
     // dataIndex of the data field that ranks the members; 0 = by labels.
-    int rankDataField() const { return m_rankDataField; }
+    int rankDataField() const;
     void setRankDataField(int dataIndex);
     // 1 = labels in descending order.
-    int labelDescending() const { return m_labelDescending; }
+    int labelDescending() const;
     void setLabelDescending(int descending);
 
     // Total kind and expression of this dimension for the calculated field
@@ -145,44 +154,16 @@ public:
     QString totalExpression(const QString &calcName) const;
 
     // Members of a dimension (empty until the cube has been built).
-    CubeDataItems *dataItems() { return &m_items; }
-    const CubeDataItems *dataItems() const { return &m_items; }
+    CubeDataItems *dataItems();
+    const CubeDataItems *dataItems() const;
     // True when some member is filtered out.
     bool filtered() const;
 
-    CubeModel *model() const { return m_model; }
-    bool isDataField() const { return m_orientation == OrientData; }
+    CubeModel *model() const;
+    bool isDataField() const { return orientation() == OrientData; }
 
 private:
-    friend class CubeModel;
-    friend class CubeDataItem;
-    explicit CubeField(CubeModel *model);
-    void changed(bool structural = true);
-
-    CubeModel *m_model = nullptr;
-    QString m_caption;
-    QString m_name;
-    QString m_source;
-    int m_orientation = OrientHidden;
-    int m_dataIndex = 0;
-    QString m_numberFormat;
-    int m_aggregate = AggSum;
-    bool m_calculated = false;
-    QString m_expression;
-    int m_opaque = 0;
-    bool m_groupFooter = true;
-    QString m_totalCaption = QStringLiteral("Total");
-    bool m_expanded = true;
-    bool m_shown = true;
-    float m_width = 100.0f;
-    int m_sortType = SortLabel;
-    int m_rankDataField = 0;
-    int m_labelDescending = 0;
-    QHash<QString, QPair<int, QString>> m_totalExpr; // by calculated field name (lower case)
-    CubeDataItems m_items;
-    int m_excluded = 0;                                // members filtered out
-    QHash<QString, bool> m_memberExpanded;             // per-heading overrides, by member path
-    QHash<QString, QPair<QString, bool>> m_savedItems; // from a file: value -> caption, included
+    CubeFieldPrivate *const d;
 };
 
 // A view of the model's fields: all of them, or those of one orientation.
@@ -192,6 +173,13 @@ private:
 class CubeFields
 {
 public:
+    // Made by the cube: all its fields (orientation -1) or those of one area.
+    CubeFields(CubeModelPrivate *model, int orientation)
+        : m_model(model)
+        , m_orientation(orientation)
+    {}
+    Q_DISABLE_COPY_MOVE(CubeFields)
+
     int count() const;
     CubeField *item(int index) const;           // null when out of range
     CubeField *item(const QString &name) const; // null when none
@@ -205,12 +193,7 @@ public:
     void removeAll();
 
 private:
-    friend class CubeModel;
-    CubeFields(CubeModel *model, int orientation)
-        : m_model(model)
-        , m_orientation(orientation)
-    {}
-    CubeModel *m_model;
+    CubeModelPrivate *m_model;
     int m_orientation; // -1 = all fields
 };
 

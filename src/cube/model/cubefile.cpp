@@ -77,7 +77,7 @@ QString writeFailure(const QString &path, int errnum, const QString &libraryText
     if (reason.isEmpty())
         return QStringLiteral("Não foi possível gravar %1.").arg(path);
     return QStringLiteral("Não foi possível gravar %1: %2.").arg(path, reason);
-} // namespace kq::cube::model
+}
 
 void syncFolder(const QString &folder)
 {
@@ -309,9 +309,9 @@ CubeStyle decodeStyle(const QCborMap &m)
 
 // --- writing -----------------------------------------------------------------
 
-QCborMap CubeModel::Data::encode(bool withData)
+QCborMap CubeModelPrivate::encode(bool withData)
 {
-    Data *d = this;
+    CubeModelPrivate *d = this;
     QCborMap m;
     m[QStringLiteral("connectType")] = d->connectType;
     m[QStringLiteral("connect")] = d->connect;
@@ -327,41 +327,41 @@ QCborMap CubeModel::Data::encode(bool withData)
     m[QStringLiteral("style")] = encodeStyle(d->style);
     m[QStringLiteral("nextDataIndex")] = d->nextDataIndex;
     QCborArray fields;
-    for (CubeField *f : std::as_const(d->fields)) {
+    for (const CubeFieldPrivate *f : std::as_const(d->fields)) {
         QCborMap fm;
-        fm[QStringLiteral("source")] = f->source();
-        fm[QStringLiteral("caption")] = f->caption();
-        fm[QStringLiteral("name")] = f->name();
-        fm[QStringLiteral("orientation")] = f->orientation();
+        fm[QStringLiteral("source")] = f->source;
+        fm[QStringLiteral("caption")] = f->caption;
+        fm[QStringLiteral("name")] = f->name;
+        fm[QStringLiteral("orientation")] = f->orientation;
         fm[QStringLiteral("position")] = f->position();
-        fm[QStringLiteral("dataIndex")] = f->dataIndex();
-        fm[QStringLiteral("format")] = f->numberFormat();
-        fm[QStringLiteral("aggregate")] = f->aggregate();
-        fm[QStringLiteral("calculated")] = f->calculated();
-        fm[QStringLiteral("expression")] = f->expression();
-        fm[QStringLiteral("opaque")] = f->opaqueSetting();
-        fm[QStringLiteral("groupFooter")] = f->groupFooter();
-        fm[QStringLiteral("totalCaption")] = f->totalCaption();
-        fm[QStringLiteral("expanded")] = f->expanded();
-        fm[QStringLiteral("shown")] = f->shown();
-        fm[QStringLiteral("width")] = double(f->width());
-        fm[QStringLiteral("sortType")] = f->sortType();
-        fm[QStringLiteral("rankDataField")] = f->rankDataField();
-        fm[QStringLiteral("labelDescending")] = f->labelDescending();
+        fm[QStringLiteral("dataIndex")] = f->dataIndex;
+        fm[QStringLiteral("format")] = f->numberFormat;
+        fm[QStringLiteral("aggregate")] = f->aggregate;
+        fm[QStringLiteral("calculated")] = f->calculated;
+        fm[QStringLiteral("expression")] = f->expression;
+        fm[QStringLiteral("opaque")] = f->opaque;
+        fm[QStringLiteral("groupFooter")] = f->groupFooter;
+        fm[QStringLiteral("totalCaption")] = f->totalCaption;
+        fm[QStringLiteral("expanded")] = f->expanded;
+        fm[QStringLiteral("shown")] = f->shown;
+        fm[QStringLiteral("width")] = double(f->width);
+        fm[QStringLiteral("sortType")] = f->sortType;
+        fm[QStringLiteral("rankDataField")] = f->rankDataField;
+        fm[QStringLiteral("labelDescending")] = f->labelDescending;
         QCborArray totals;
-        for (auto it = f->m_totalExpr.cbegin(); it != f->m_totalExpr.cend(); ++it)
+        for (auto it = f->totalExpr.cbegin(); it != f->totalExpr.cend(); ++it)
             totals.append(QCborArray({it.key(), it.value().first, it.value().second}));
         fm[QStringLiteral("totals")] = totals;
         QCborArray expanded;
-        for (auto it = f->m_memberExpanded.cbegin(); it != f->m_memberExpanded.cend(); ++it)
+        for (auto it = f->memberExpanded.cbegin(); it != f->memberExpanded.cend(); ++it)
             expanded.append(QCborArray({it.key(), it.value()}));
         fm[QStringLiteral("memberExpanded")] = expanded;
         QCborArray items;
-        for (const CubeDataItem *i : f->dataItems()->all()) {
-            if (i->caption() != i->name() || !i->included())
-                items.append(QCborArray({i->value(), i->caption(), i->included()}));
+        for (const CubeDataItemPrivate *i : f->items) {
+            if (i->caption != i->name || !i->included)
+                items.append(QCborArray({i->value, i->caption, i->included}));
         }
-        for (auto it = f->m_savedItems.cbegin(); it != f->m_savedItems.cend(); ++it)
+        for (auto it = f->savedItems.cbegin(); it != f->savedItems.cend(); ++it)
             items.append(QCborArray({it.key(), it.value().first, it.value().second}));
         fm[QStringLiteral("items")] = items;
         fields.append(fm);
@@ -476,9 +476,9 @@ CubeResult CubeModel::save(const QString &path, int flags, const CubeProgress &p
 
 // --- reading -----------------------------------------------------------------
 
-void CubeModel::Data::apply(CubeModel &target, const QCborMap &m)
+void CubeModelPrivate::apply(const QCborMap &m)
 {
-    CubeModel::Data *d = target.d.get();
+    CubeModelPrivate *d = this;
     d->connectType = int(m.value(QStringLiteral("connectType")).toInteger(1));
     d->connect = m.value(QStringLiteral("connect")).toString();
     d->databaseName = m.value(QStringLiteral("databaseName")).toString();
@@ -491,41 +491,40 @@ void CubeModel::Data::apply(CubeModel &target, const QCborMap &m)
     d->header = m.value(QStringLiteral("header")).toString();
     d->footer = m.value(QStringLiteral("footer")).toString();
     d->style = decodeStyle(m.value(QStringLiteral("style")).toMap());
-    QVector<QPair<int, CubeField *>> placed[5];
+    QVector<QPair<int, CubeFieldPrivate *>> placed[5];
     for (const QCborValue &fv : m.value(QStringLiteral("fields")).toArray()) {
         const QCborMap fm = fv.toMap();
         int orientation = int(fm.value(QStringLiteral("orientation")).toInteger());
         if (orientation < OrientHidden || orientation > OrientPage)
             orientation = OrientHidden;
-        CubeField *f = target.addField(fm.value(QStringLiteral("source")).toString(),
+        CubeFieldPrivate *f = addField(fm.value(QStringLiteral("source")).toString(),
                                        fm.value(QStringLiteral("caption")).toString(), orientation);
-        f->m_name = fm.value(QStringLiteral("name")).toString();
-        f->m_dataIndex = int(fm.value(QStringLiteral("dataIndex")).toInteger());
-        f->m_numberFormat = fm.value(QStringLiteral("format")).toString();
-        f->m_aggregate = int(fm.value(QStringLiteral("aggregate")).toInteger());
-        f->m_calculated = fm.value(QStringLiteral("calculated")).toBool();
-        f->m_expression = fm.value(QStringLiteral("expression")).toString();
-        f->m_opaque = int(fm.value(QStringLiteral("opaque")).toInteger());
-        f->m_groupFooter = fm.value(QStringLiteral("groupFooter")).toBool(true);
-        f->m_totalCaption = fm.value(QStringLiteral("totalCaption")).toString();
-        f->m_expanded = fm.value(QStringLiteral("expanded")).toBool(true);
-        f->m_shown = fm.value(QStringLiteral("shown")).toBool(true);
-        f->m_width = float(fm.value(QStringLiteral("width")).toDouble(100));
-        f->m_sortType = int(fm.value(QStringLiteral("sortType")).toInteger());
-        f->m_rankDataField = int(fm.value(QStringLiteral("rankDataField")).toInteger());
-        f->m_labelDescending = int(fm.value(QStringLiteral("labelDescending")).toInteger());
+        f->name = fm.value(QStringLiteral("name")).toString();
+        f->dataIndex = int(fm.value(QStringLiteral("dataIndex")).toInteger());
+        f->numberFormat = fm.value(QStringLiteral("format")).toString();
+        f->aggregate = int(fm.value(QStringLiteral("aggregate")).toInteger());
+        f->calculated = fm.value(QStringLiteral("calculated")).toBool();
+        f->expression = fm.value(QStringLiteral("expression")).toString();
+        f->opaque = int(fm.value(QStringLiteral("opaque")).toInteger());
+        f->groupFooter = fm.value(QStringLiteral("groupFooter")).toBool(true);
+        f->totalCaption = fm.value(QStringLiteral("totalCaption")).toString();
+        f->expanded = fm.value(QStringLiteral("expanded")).toBool(true);
+        f->shown = fm.value(QStringLiteral("shown")).toBool(true);
+        f->width = float(fm.value(QStringLiteral("width")).toDouble(100));
+        f->sortType = int(fm.value(QStringLiteral("sortType")).toInteger());
+        f->rankDataField = int(fm.value(QStringLiteral("rankDataField")).toInteger());
+        f->labelDescending = int(fm.value(QStringLiteral("labelDescending")).toInteger());
         for (const QCborValue &t : fm.value(QStringLiteral("totals")).toArray()) {
             const QCborArray a = t.toArray();
-            f->m_totalExpr.insert(a.at(0).toString(),
-                                  {int(a.at(1).toInteger()), a.at(2).toString()});
+            f->totalExpr.insert(a.at(0).toString(), {int(a.at(1).toInteger()), a.at(2).toString()});
         }
         for (const QCborValue &e : fm.value(QStringLiteral("memberExpanded")).toArray()) {
             const QCborArray a = e.toArray();
-            f->m_memberExpanded.insert(a.at(0).toString(), a.at(1).toBool());
+            f->memberExpanded.insert(a.at(0).toString(), a.at(1).toBool());
         }
         for (const QCborValue &i : fm.value(QStringLiteral("items")).toArray()) {
             const QCborArray a = i.toArray();
-            f->m_savedItems.insert(a.at(0).toString(), {a.at(1).toString(), a.at(2).toBool()});
+            f->savedItems.insert(a.at(0).toString(), {a.at(1).toString(), a.at(2).toBool()});
         }
         placed[orientation].append({int(fm.value(QStringLiteral("position")).toInteger()), f});
     }
@@ -537,13 +536,14 @@ void CubeModel::Data::apply(CubeModel &target, const QCborMap &m)
             d->order[o].append(p.second);
     }
     d->nextDataIndex = int(m.value(QStringLiteral("nextDataIndex")).toInteger(1));
-    for (CubeField *f : std::as_const(d->fields))
-        d->nextDataIndex = qMax(d->nextDataIndex, f->m_dataIndex + 1);
+    for (const CubeFieldPrivate *f : std::as_const(d->fields))
+        d->nextDataIndex = qMax(d->nextDataIndex, f->dataIndex + 1);
 }
 
-bool CubeModel::Data::applyData(const QCborMap &data, const CubeProgress &progress, bool *cancelled)
+bool CubeModelPrivate::applyData(const QCborMap &data, const CubeProgress &progress,
+                                 bool *cancelled)
 {
-    Data *d = this;
+    CubeModelPrivate *d = this;
     const qint64 rows = data.value(QStringLiteral("rows")).toInteger(-1);
     if (rows < 0 || rows > std::numeric_limits<int>::max())
         return false;
@@ -583,7 +583,7 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
     // While the file is read, painting shows the cube as it is.
     struct Busy
     {
-        Data *d;
+        CubeModelPrivate *d;
         bool was;
         ~Busy() { d->busy = was; }
     } busy{d.get(), d->busy};
@@ -708,7 +708,7 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
 
     // Build the new cube aside; the current one stays as it is on failure.
     CubeModel fresh;
-    Data::apply(fresh, map);
+    fresh.d->apply(map);
     fresh.d->password = d->password;
     if (flags & FileData) {
         bool stopped = false;
@@ -731,19 +731,10 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
     }
     fresh.d->aggDirty = true;
     fresh.d->displayDirty = true;
+    // The fields and the collections go with the state they belong to.
     std::swap(d, fresh.d);
     d->q = this;
     fresh.d->q = &fresh;
-    for (CubeField *f : std::as_const(d->fields))
-        f->m_model = this;
-    for (CubeField *f : std::as_const(fresh.d->fields))
-        f->m_model = &fresh;
-    d->collections[0].reset(new CubeFields(this, -1));
-    for (int o = 0; o < 5; ++o)
-        d->collections[o + 1].reset(new CubeFields(this, o));
-    fresh.d->collections[0].reset(new CubeFields(&fresh, -1));
-    for (int o = 0; o < 5; ++o)
-        fresh.d->collections[o + 1].reset(new CubeFields(&fresh, o));
     busy.d = d.get();
     busy.was = false;
     d->busy = false;

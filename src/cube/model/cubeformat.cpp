@@ -72,7 +72,7 @@ double roundHalfAwayBy(double value, double power)
     const double scaled = read * power;
     const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
     return std::round(nudged) / power;
-} // namespace kq::cube::model
+}
 
 // Whether a text goes into XML as it is.
 bool plainInXml(const QString &text)

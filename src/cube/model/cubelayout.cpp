@@ -8,11 +8,11 @@ namespace kq::cube::model {
 
 // --- layout ----------------------------------------------------------------
 
-void CubeModel::Data::layout()
+void CubeModelPrivate::layout()
 {
     if (sourceDirty && !haveData && !readCancelled)
         loadSource();
-    for (CubeField *f : std::as_const(fields)) {
+    for (CubeFieldPrivate *f : std::as_const(fields)) {
         if (haveData && !evals.contains(f)) {
             evaluate(f);
             aggDirty = true;
@@ -23,30 +23,31 @@ void CubeModel::Data::layout()
     display();
     ++layouts;
     emit q->layoutChanged();
-} // namespace kq::cube::model
+}
 
-QString CubeModel::Data::nodePath(const CubeAxis &axis, int node) const
+QString CubeModelPrivate::nodePath(const CubeAxis &axis, int node) const
 {
     QStringList parts;
     for (int n = node; n > 0; n = axis.parent.at(n)) {
-        CubeDataItem *item = axis.fields.at(axis.depth.at(n) - 1)->m_items.item(axis.member.at(n));
-        parts.prepend(item ? item->m_value : QString());
+        const CubeDataItemPrivate *item
+            = axis.fields.at(axis.depth.at(n) - 1)->item(axis.member.at(n));
+        parts.prepend(item ? item->value : QString());
     }
     return parts.join(QChar(0x1f));
 }
 
-bool CubeModel::Data::nodeExpanded(const CubeAxis &axis, int node) const
+bool CubeModelPrivate::nodeExpanded(const CubeAxis &axis, int node) const
 {
     const int depth = axis.depth.at(node);
     if (depth < 1 || depth > axis.fields.size())
         return false;
-    const CubeField *f = axis.fields.at(depth - 1);
-    if (f->m_memberExpanded.isEmpty())
-        return f->m_expanded;
-    return f->m_memberExpanded.value(nodePath(axis, node), f->m_expanded);
+    const CubeFieldPrivate *f = axis.fields.at(depth - 1);
+    if (f->memberExpanded.isEmpty())
+        return f->expanded;
+    return f->memberExpanded.value(nodePath(axis, node), f->expanded);
 }
 
-int CubeModel::Data::ancestorAt(const CubeAxis &axis, int node, int depth) const
+int CubeModelPrivate::ancestorAt(const CubeAxis &axis, int node, int depth) const
 {
     int n = node;
     while (n > 0 && axis.depth.at(n) > depth)
@@ -54,7 +55,7 @@ int CubeModel::Data::ancestorAt(const CubeAxis &axis, int node, int depth) const
     return axis.depth.at(n) == depth ? n : -1;
 }
 
-void CubeModel::Data::sortChildren(CubeAxis &axis, int node, bool columns)
+void CubeModelPrivate::sortChildren(CubeAxis &axis, int node, bool columns)
 {
     const int first = axis.childBegin.at(node), last = axis.childBegin.at(node + 1);
     if (first == last)
@@ -62,15 +63,15 @@ void CubeModel::Data::sortChildren(CubeAxis &axis, int node, bool columns)
     const auto kids = axis.children.begin() + first;
     const auto kidsEnd = axis.children.begin() + last;
     const int depth = axis.depth.at(node); // children stand at depth + 1
-    CubeField *f = axis.fields.at(depth);
-    CubeField *rank = nullptr;
-    if (f->m_sortType != SortLabel && f->m_rankDataField > 0) {
-        for (CubeField *g : std::as_const(dataOrder)) {
-            if (g->m_dataIndex == f->m_rankDataField)
+    CubeFieldPrivate *f = axis.fields.at(depth);
+    CubeFieldPrivate *rank = nullptr;
+    if (f->sortType != SortLabel && f->rankDataField > 0) {
+        for (CubeFieldPrivate *g : std::as_const(dataOrder)) {
+            if (g->dataIndex == f->rankDataField)
                 rank = g;
         }
     }
-    const bool desc = f->m_labelDescending != 0;
+    const bool desc = f->labelDescending != 0;
     auto labelLess = [&](int a, int b) {
         const int ma = axis.member.at(a), mb = axis.member.at(b);
         return desc ? ma > mb : ma < mb;
@@ -86,7 +87,7 @@ void CubeModel::Data::sortChildren(CubeAxis &axis, int node, bool columns)
             const double v = fieldValue(slot, rank, &empty);
             total[*it] = empty ? kNaN : v;
         }
-        const bool up = f->m_sortType == SortRankAscending;
+        const bool up = f->sortType == SortRankAscending;
         std::sort(kids, kidsEnd, [&](int a, int b) {
             const double x = total.at(a), y = total.at(b);
             const bool ex = std::isnan(x), ey = std::isnan(y);
@@ -103,7 +104,7 @@ void CubeModel::Data::sortChildren(CubeAxis &axis, int node, bool columns)
     }
 }
 
-void CubeModel::Data::emitChildren(CubeAxis &axis, int node, QVector<CubeLine> &out)
+void CubeModelPrivate::emitChildren(CubeAxis &axis, int node, QVector<CubeLine> &out)
 {
     const int n = int(axis.fields.size());
     for (int j = axis.childBegin.at(node); j < axis.childBegin.at(node + 1); ++j) {
@@ -111,7 +112,7 @@ void CubeModel::Data::emitChildren(CubeAxis &axis, int node, QVector<CubeLine> &
         const int depth = axis.depth.at(k);
         if (depth < n && axis.hasChildren(k) && nodeExpanded(axis, k)) {
             emitChildren(axis, k, out);
-            if (axis.fields.at(depth)->m_groupFooter)
+            if (axis.fields.at(depth)->groupFooter)
                 out.append({k, depth + 1, true, -1});
         } else {
             out.append({k, depth, false, -1});
@@ -119,7 +120,7 @@ void CubeModel::Data::emitChildren(CubeAxis &axis, int node, QVector<CubeLine> &
     }
 }
 
-void CubeModel::Data::buildLines(CubeAxis &axis, bool columns)
+void CubeModelPrivate::buildLines(CubeAxis &axis, bool columns)
 {
     axis.lines.clear();
     if (!haveData || axis.nodeCount() == 0)
@@ -129,17 +130,17 @@ void CubeModel::Data::buildLines(CubeAxis &axis, bool columns)
     } else if (axis.hasChildren(0)) {
         sortChildren(axis, 0, columns);
         emitChildren(axis, 0, axis.lines);
-        if (axis.fields.at(0)->m_groupFooter)
+        if (axis.fields.at(0)->groupFooter)
             axis.lines.append({0, 1, true, -1});
     }
 }
 
-void CubeModel::Data::display()
+void CubeModelPrivate::display()
 {
     displayDirty = false;
     shownData.clear();
-    for (CubeField *f : std::as_const(order[OrientData])) {
-        if (f->m_shown)
+    for (CubeFieldPrivate *f : std::as_const(order[OrientData])) {
+        if (f->shown)
             shownData.append(f);
     }
     buildLines(rows, false);
@@ -163,38 +164,41 @@ void CubeModel::Data::display()
     cornerCol = qBound(0, cornerCol, qMax(0, nc - 1));
 }
 
-CubeHeading CubeModel::Data::heading(const CubeAxis &axis, const CubeLine &line, int level,
-                                     bool columns) const
+CubeHeading CubeModelPrivate::heading(const CubeAxis &axis, const CubeLine &line, int level,
+                                      bool columns) const
 {
     CubeHeading h;
     const int n = int(axis.fields.size());
     if (columns && shownData.size() >= 2 && level == n + 1 && line.data >= 0) {
-        h.field = shownData.at(line.data);
-        h.text = h.field->m_caption;
+        CubeFieldPrivate *f = shownData.at(line.data);
+        h.field = &f->face;
+        h.text = f->caption;
         h.dataCaption = true;
         return h;
     }
     if (level < 1 || level > line.depth || level > n)
         return h;
-    h.field = axis.fields.at(level - 1);
+    CubeFieldPrivate *f = axis.fields.at(level - 1);
+    h.field = &f->face;
     if (line.total && level == line.depth) {
         h.total = true;
-        h.text = h.field->m_totalCaption;
+        h.text = f->totalCaption;
         return h;
     }
     const int node = ancestorAt(axis, line.node, level);
     if (node < 0)
         return h;
-    h.item = h.field->m_items.item(axis.member.at(node));
-    h.text = h.item ? h.item->m_caption : QString();
+    CubeDataItemPrivate *item = f->item(axis.member.at(node));
+    h.item = item ? &item->face : nullptr;
+    h.text = item ? item->caption : QString();
     return h;
 }
 
 // Two lines share a heading node at a level when both reach the same node
 // there, both as a member or both as its total. Sharing one means reading the
 // same at every level down to that one.
-bool CubeModel::Data::sameNodeAt(const CubeAxis &axis, const CubeLine &a, const CubeLine &b,
-                                 int level) const
+bool CubeModelPrivate::sameNodeAt(const CubeAxis &axis, const CubeLine &a, const CubeLine &b,
+                                  int level) const
 {
     if (level > a.depth || level > b.depth)
         return false;
@@ -206,7 +210,8 @@ bool CubeModel::Data::sameNodeAt(const CubeAxis &axis, const CubeLine &a, const 
     return ancestorAt(axis, a.node, level) == ancestorAt(axis, b.node, level);
 }
 
-bool CubeModel::Data::sameHeading(const CubeAxis &axis, int a, int b, int level, bool columns) const
+bool CubeModelPrivate::sameHeading(const CubeAxis &axis, int a, int b, int level,
+                                   bool columns) const
 {
     if (a < 0 || b < 0 || a >= axis.lines.size() || b >= axis.lines.size() || level < 1)
         return false;

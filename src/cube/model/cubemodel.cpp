@@ -6,32 +6,59 @@
 
 namespace kq::cube::model {
 
-CubeModel::Data::Data(CubeModel *model)
+CubeModelPrivate::CubeModelPrivate(CubeModel *model)
     : q(model)
 {
-    collections[0].reset(new CubeFields(model, -1));
+    collections[0].reset(new CubeFields(this, -1));
     for (int o = 0; o < 5; ++o)
-        collections[o + 1].reset(new CubeFields(model, o));
-} // namespace kq::cube::model
+        collections[o + 1].reset(new CubeFields(this, o));
+}
 
-void CubeModel::Data::fieldSourceChanged(CubeField *f)
+CubeFieldPrivate *CubeModelPrivate::addField(const QString &source, const QString &caption,
+                                             int orientation)
+{
+    auto *f = new CubeFieldPrivate(this);
+    f->source = source;
+    f->caption = caption;
+    f->name = source;
+    if (orientation < OrientHidden || orientation > OrientPage)
+        orientation = OrientHidden;
+    f->orientation = orientation;
+    if (orientation == OrientData)
+        f->dataIndex = nextDataIndex++;
+    fields.append(f);
+    order[orientation].append(f);
+    q->invalidate();
+    return f;
+}
+
+CubeFieldPrivate *CubeModelPrivate::stateOf(const CubeField *field) const
+{
+    for (CubeFieldPrivate *f : fields) {
+        if (&f->face == field)
+            return f;
+    }
+    return nullptr;
+}
+
+void CubeModelPrivate::fieldSourceChanged(CubeFieldPrivate *f)
 {
     evals.remove(f);
 }
 
-void CubeModel::Data::moveToArea(CubeField *f, int orientation)
+void CubeModelPrivate::moveToArea(CubeFieldPrivate *f, int orientation)
 {
-    order[f->m_orientation].removeAll(f);
-    const bool wasData = f->m_orientation == OrientData;
-    f->m_orientation = orientation;
+    order[f->orientation].removeAll(f);
+    const bool wasData = f->orientation == OrientData;
+    f->orientation = orientation;
     order[orientation].append(f);
-    if (orientation == OrientData && f->m_dataIndex == 0)
-        f->m_dataIndex = nextDataIndex++;
+    if (orientation == OrientData && f->dataIndex == 0)
+        f->dataIndex = nextDataIndex++;
     if (wasData != (orientation == OrientData))
         evals.remove(f);
 }
 
-bool CubeModel::Data::fail(int code, const QString &description, const QString &source)
+bool CubeModelPrivate::fail(int code, const QString &description, const QString &source)
 {
     lastCode = code;
     lastError = description;
@@ -40,32 +67,29 @@ bool CubeModel::Data::fail(int code, const QString &description, const QString &
     return false;
 }
 
-CubeResult CubeModel::Data::failed(int code, const QString &description, const QString &source)
+CubeResult CubeModelPrivate::failed(int code, const QString &description, const QString &source)
 {
     fail(code, description, source);
     return result();
 }
 
-void CubeModel::Data::clearError()
+void CubeModelPrivate::clearError()
 {
     lastCode = 0;
     lastError.clear();
 }
 
-CubeResult CubeModel::Data::result() const
+CubeResult CubeModelPrivate::result() const
 {
     return CubeResult{lastCode == 0, lastCode, lastError};
 }
 
 CubeModel::CubeModel(QObject *parent)
     : QObject(parent)
-    , d(new Data(this))
+    , d(new CubeModelPrivate(this))
 {}
 
-CubeModel::~CubeModel()
-{
-    qDeleteAll(d->fields);
-}
+CubeModel::~CubeModel() = default;
 
 int CubeModel::connectType() const
 {
@@ -229,29 +253,18 @@ CubeFields *CubeModel::pageFields()
 
 CubeField *CubeModel::addField(const QString &source, const QString &caption, int orientation)
 {
-    auto *f = new CubeField(this);
-    f->m_source = source;
-    f->m_caption = caption;
-    f->m_name = source;
-    if (orientation < OrientHidden || orientation > OrientPage)
-        orientation = OrientHidden;
-    f->m_orientation = orientation;
-    if (orientation == OrientData)
-        f->m_dataIndex = d->nextDataIndex++;
-    d->fields.append(f);
-    d->order[orientation].append(f);
-    invalidate();
-    return f;
+    return &d->addField(source, caption, orientation)->face;
 }
 
 void CubeModel::removeField(CubeField *field)
 {
-    if (!field || !d->fields.contains(field))
+    CubeFieldPrivate *f = d->stateOf(field);
+    if (!f)
         return;
-    d->fields.removeAll(field);
-    d->order[field->m_orientation].removeAll(field);
-    d->evals.remove(field);
-    delete field;
+    d->fields.removeAll(f);
+    d->order[f->orientation].removeAll(f);
+    d->evals.remove(f);
+    delete f;
     invalidate();
 }
 
@@ -279,9 +292,9 @@ CubeField *CubeModel::field(const QString &name) const
 
 CubeField *CubeModel::dataFieldByIndex(int dataIndex) const
 {
-    for (CubeField *f : d->order[OrientData]) {
-        if (f->dataIndex() == dataIndex)
-            return f;
+    for (CubeFieldPrivate *f : d->order[OrientData]) {
+        if (f->dataIndex == dataIndex)
+            return &f->face;
     }
     return nullptr;
 }
@@ -294,9 +307,9 @@ int CubeModel::shownDataFieldCount() const
 QList<CubeField *> CubeModel::shownDataFields() const
 {
     QList<CubeField *> out;
-    for (CubeField *f : d->order[OrientData]) {
-        if (f->shown())
-            out.append(f);
+    for (CubeFieldPrivate *f : d->order[OrientData]) {
+        if (f->shown)
+            out.append(&f->face);
     }
     return out;
 }

@@ -13,6 +13,8 @@
 
 namespace kq::cube::model {
 
+class CubeModelPrivate;
+
 // Colours (Windows RGB; system colours as int(0x80000000 | index)), fonts and
 // the style numbers of a cube. The style numbers are kept and saved; only
 // gridStyle 0 (no grid lines) changes the painting.
@@ -240,11 +242,7 @@ signals:
     void errorOccurred(int code, const QString &description, const QString &source, bool *handled);
 
 private:
-    friend class CubeField;
-    friend class CubeDataItem;
-    friend class CubeFields;
-    struct Data;
-    std::unique_ptr<Data> d;
+    std::unique_ptr<CubeModelPrivate> d;
 };
 
 } // namespace kq::cube::model

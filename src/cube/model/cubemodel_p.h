@@ -2,6 +2,7 @@
 
 // Inner state of CubeModel, shared by its source files (engine, files, export).
 
+#include "cube/model/cubefield_p.h"
 #include "cube/model/cubemodel.h"
 
 #include <QCborMap>
@@ -58,7 +59,7 @@ struct CubeLine
 // childBegin[n + 1]), in member order until the layout sorts them.
 struct CubeAxis
 {
-    QVector<CubeField *> fields; // by position
+    QVector<CubeFieldPrivate *> fields; // by position
     QVector<int> parent;
     QVector<int> depth;
     QVector<int> member;
@@ -72,9 +73,12 @@ struct CubeAxis
     void reset();
 };
 
-struct CubeModel::Data
+class CubeModelPrivate
 {
-    explicit Data(CubeModel *model);
+public:
+    explicit CubeModelPrivate(CubeModel *model);
+    ~CubeModelPrivate() { qDeleteAll(fields); }
+    Q_DISABLE_COPY_MOVE(CubeModelPrivate)
 
     CubeModel *q;
     int connectType = 1;
@@ -89,8 +93,8 @@ struct CubeModel::Data
     int lastCode = 0;
     QString lastError;
 
-    QVector<CubeField *> fields;   // every field, in the order of adding (owned)
-    QVector<CubeField *> order[5]; // per orientation, display order
+    QVector<CubeFieldPrivate *> fields;   // every field, in the order of adding (owned)
+    QVector<CubeFieldPrivate *> order[5]; // per orientation, display order
     int nextDataIndex = 1;
     std::unique_ptr<CubeFields> collections[6]; // [0] all, [1..5] orientation + 1
 
@@ -109,16 +113,16 @@ struct CubeModel::Data
         QVector<int> memberOfCode; // [0] Null, [code + 1] that code; -1 none
         QVector<double> value;     // data fields: per source row (NaN = Null)
     };
-    QHash<CubeField *, FieldEval> evals;
+    QHash<CubeFieldPrivate *, FieldEval> evals;
 
     // Layout.
     bool aggDirty = true;
     bool displayDirty = true;
     int layouts = 0;
     CubeAxis rows, cols;
-    QVector<CubeField *> aggFields; // data fields with accumulators (not calculated)
-    QVector<CubeField *> dataOrder; // every data field, index = slot in cells
-    QVector<CubeField *> shownData; // shown data fields by position
+    QVector<CubeFieldPrivate *> aggFields; // data fields with accumulators (not calculated)
+    QVector<CubeFieldPrivate *> dataOrder; // every data field, index = slot in cells
+    QVector<CubeFieldPrivate *> shownData; // shown data fields by position
     // Cells: those of row node n are cellColumn[cellBegin[n] .. cellEnd[n]),
     // ascending by column node; a cell's index is its slot. Every cell holds
     // accWidth values: per aggregated field, at accOffset, sum and count, then
@@ -137,11 +141,15 @@ struct CubeModel::Data
     // asked for.
     bool readCancelled = false;
 
-    void fieldSourceChanged(CubeField *f);
-    void moveToArea(CubeField *f, int orientation);
+    // A new field at the end of its area.
+    CubeFieldPrivate *addField(const QString &source, const QString &caption, int orientation);
+    // The state of a field of this cube (null when none).
+    CubeFieldPrivate *stateOf(const CubeField *field) const;
+    void fieldSourceChanged(CubeFieldPrivate *f);
+    void moveToArea(CubeFieldPrivate *f, int orientation);
     bool loadSource(const CubeProgress &progress = {});
-    bool evaluate(CubeField *f);
-    void buildItems(CubeField *f, const QVector<QVariant> &values, const QVector<int> &map);
+    bool evaluate(CubeFieldPrivate *f);
+    void buildItems(CubeFieldPrivate *f, const QVector<QVariant> &values, const QVector<int> &map);
     void layout();
     void aggregate();
     void display();
@@ -152,17 +160,18 @@ struct CubeModel::Data
     QString nodePath(const CubeAxis &axis, int node) const;
     void sortChildren(CubeAxis &axis, int node, bool columns);
     int slotOf(int rowNode, int colNode) const;
-    double aggValue(int slot, CubeField *f, bool *empty) const;
+    double aggValue(int slot, CubeFieldPrivate *f, bool *empty) const;
     // The value where a row line and a column line meet (invalid: empty).
     QVariant lineValue(const CubeLine &row, const CubeLine &column) const;
-    double fieldValue(int slot, CubeField *f, bool *empty, int depth = 0) const;
+    double fieldValue(int slot, CubeFieldPrivate *f, bool *empty, int depth = 0) const;
     int headingNode(const CubeAxis &axis, const CubeLine &line, int level0) const;
     int ancestorAt(const CubeAxis &axis, int node, int depth) const;
     CubeHeading heading(const CubeAxis &axis, const CubeLine &line, int level, bool columns) const;
     bool sameHeading(const CubeAxis &axis, int a, int b, int level, bool columns) const;
     bool sameNodeAt(const CubeAxis &axis, const CubeLine &a, const CubeLine &b, int level) const;
     QCborMap encode(bool withData);
-    static void apply(CubeModel &target, const QCborMap &m);
+    // The settings and fields of a file, on a cube that has none.
+    void apply(const QCborMap &m);
     // The source rows of a file; false when damaged or cancelled (*cancelled).
     bool applyData(const QCborMap &data, const CubeProgress &progress, bool *cancelled);
     // Records a failure and raises errorOccurred; false.

@@ -25,7 +25,7 @@ CubeResult CubeModel::rebuild(const CubeProgress &progress)
     // Aggregates are kept when no field, filter or axis changed since.
     d->layout();
     return d->result();
-} // namespace kq::cube::model
+}
 
 CubeResult CubeModel::reloadData(const CubeProgress &progress)
 {
@@ -179,24 +179,24 @@ QVariant CubeModel::cellValue(int row, int column) const
     return d->lineValue(d->rows.lines.at(row), d->cols.lines.at(column));
 }
 
-QVariant CubeModel::Data::lineValue(const CubeLine &rl, const CubeLine &cl) const
+QVariant CubeModelPrivate::lineValue(const CubeLine &rl, const CubeLine &cl) const
 {
     if (cl.data < 0)
         return {};
-    CubeField *f = shownData.at(cl.data);
+    CubeFieldPrivate *f = shownData.at(cl.data);
     const int slot = slotOf(rl.node, cl.node);
     bool empty = true;
     double v = kNaN;
-    if (f->m_calculated && (rl.total || cl.total)) {
+    if (f->calculated && (rl.total || cl.total)) {
         // A total's own expression for this calculated field, when one is set.
-        CubeField *dim
+        const CubeFieldPrivate *dim
             = rl.total ? rows.fields.value(rl.depth - 1) : cols.fields.value(cl.depth - 1);
-        if (dim && dim->totalKind(f->m_name) == TotalExpression
-            && !dim->totalExpression(f->m_name).isEmpty()) {
-            const QString saved = f->m_expression;
-            f->m_expression = dim->totalExpression(f->m_name);
+        if (dim && dim->face.totalKind(f->name) == TotalExpression
+            && !dim->face.totalExpression(f->name).isEmpty()) {
+            const QString saved = f->expression;
+            f->expression = dim->face.totalExpression(f->name);
             v = fieldValue(slot, f, &empty);
-            f->m_expression = saved;
+            f->expression = saved;
             return empty ? QVariant() : QVariant(v);
         }
     }
@@ -214,8 +214,9 @@ QString CubeModel::cellText(int row, int column, const QLocale &locale) const
     const QVariant v = cellValue(row, column);
     if (!v.isValid())
         return QString();
-    CubeField *f = dataFieldOfColumn(column);
-    return cubeFormatNumber(v.toDouble(), f ? f->m_numberFormat : QString(), locale);
+    // A value stands only in a column of a data field.
+    const CubeFieldPrivate *f = d->shownData.at(d->cols.lines.at(column).data);
+    return cubeFormatNumber(v.toDouble(), f->numberFormat, locale);
 }
 
 CubeField *CubeModel::dataFieldOfColumn(int column) const
@@ -224,15 +225,15 @@ CubeField *CubeModel::dataFieldOfColumn(int column) const
     if (column < 0 || column >= d->cols.lines.size())
         return nullptr;
     const int k = d->cols.lines.at(column).data;
-    return k < 0 ? nullptr : d->shownData.at(k);
+    return k < 0 ? nullptr : &d->shownData.at(k)->face;
 }
 
-static int displayedLevels(const QVector<CubeField *> &fields)
+static int displayedLevels(const QVector<CubeFieldPrivate *> &fields)
 {
     if (fields.isEmpty())
         return 0;
     int n = 1;
-    for (int p = 0; p + 1 < fields.size() && fields.at(p)->expanded(); ++p)
+    for (int p = 0; p + 1 < fields.size() && fields.at(p)->expanded; ++p)
         ++n;
     return n;
 }
@@ -247,7 +248,7 @@ int CubeModel::displayedColumnLevels() const
     return displayedLevels(d->order[OrientColumn]) + (shownDataFieldCount() >= 2 ? 1 : 0);
 }
 
-int CubeModel::Data::headingNode(const CubeAxis &axis, const CubeLine &line, int level0) const
+int CubeModelPrivate::headingNode(const CubeAxis &axis, const CubeLine &line, int level0) const
 {
     const int depth = level0 + 1;
     if (depth < 1 || depth > line.depth || (line.total && depth == line.depth))
@@ -272,7 +273,7 @@ void CubeModel::setRowHeadingExpanded(int row, int level0, bool expanded)
     const int node = d->headingNode(d->rows, d->rows.lines.at(row), level0);
     if (node <= 0)
         return;
-    d->rows.fields.at(level0)->m_memberExpanded.insert(d->nodePath(d->rows, node), expanded);
+    d->rows.fields.at(level0)->memberExpanded.insert(d->nodePath(d->rows, node), expanded);
     invalidate(false);
 }
 
@@ -293,7 +294,7 @@ void CubeModel::setColumnHeadingExpanded(int column, int level0, bool expanded)
     const int node = d->headingNode(d->cols, d->cols.lines.at(column), level0);
     if (node <= 0)
         return;
-    d->cols.fields.at(level0)->m_memberExpanded.insert(d->nodePath(d->cols, node), expanded);
+    d->cols.fields.at(level0)->memberExpanded.insert(d->nodePath(d->cols, node), expanded);
     invalidate(false);
 }
 
@@ -327,7 +328,7 @@ CubeCell CubeModel::formatCell(int row, int column)
     c.value = c.empty ? 0.0 : v.toDouble();
     c.total = inGrid && (d->rows.lines.at(row).total || d->cols.lines.at(column).total);
     if (inGrid && d->cols.lines.at(column).data >= 0) {
-        const CubeField *f = d->shownData.at(d->cols.lines.at(column).data);
+        const CubeFieldPrivate *f = d->shownData.at(d->cols.lines.at(column).data);
         c.dataFieldNumber = (f->position() + 1) * (c.total ? -1 : 1);
     }
     c.backColor = c.total ? d->style.totalsBackColor : d->style.cellBackColor;

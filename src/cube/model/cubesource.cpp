@@ -30,7 +30,7 @@ quint64 hashBytes(const char *p, int n)
     for (int i = 0; i < n; ++i)
         h = (h ^ quint8(p[i])) * 0x100000001b3ULL;
     return mix(h);
-} // namespace kq::cube::model
+}
 
 // The distinct values of one column and the code of every row. Texts are
 // told apart by their bytes, numbers by their value (an integer and a real

@@ -7,7 +7,7 @@ namespace kq::cube::rules {
 int saveFlags(bool layoutAndData, bool compress)
 {
     return (layoutAndData ? 1 : 0) + (compress ? 2 : 0);
-} // namespace kq::cube::rules
+}
 
 QString savePassword(bool requirePassword, const QString &typed)
 {

@@ -11,7 +11,7 @@ namespace kq::cube::rules {
 std::optional<double> localeNumber(const QString &text)
 {
     return kq::core::parseNumber(text, kq::core::NumberForm::RegionalOnly);
-} // namespace kq::cube::rules
+}
 
 QString localeText(double value)
 {

@@ -14,7 +14,7 @@ int sortOptionFor(const SortSettings &s)
     default:
         return -1;
     }
-} // namespace kq::cube::rules
+}
 
 namespace {
 // Label order on one of the two directions; true when the flag changed.

@@ -65,7 +65,7 @@ QDataStream &operator<<(QDataStream &out, const StoredTable &t)
 QDataStream &operator>>(QDataStream &in, StoredTable &t)
 {
     return in >> t.name >> t.columns >> t.statedRows >> t.rows >> t.offset;
-} // namespace kq::import::jet
+}
 
 void write(QDataStream &out, const SourceValue &v)
 {

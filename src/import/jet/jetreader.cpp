@@ -64,7 +64,7 @@ int guardedSeek(void *cookie, off64_t *offset, int whence)
     }
     *offset = g->position;
     return 0;
-} // namespace kq::import::jet
+}
 
 int guardedClose(void *cookie)
 {

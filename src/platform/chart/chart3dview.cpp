@@ -14,7 +14,7 @@ Chart3DView::Chart3DView(QWidget *parent)
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
-} // namespace kq::platform::chart
+}
 
 void Chart3DView::setChart(const ChartData &data, Kind kind, bool legend)
 {

@@ -7,7 +7,7 @@ ChartData::ChartData(int rowUpper, int columnUpper)
     , m_columns(columnUpper < 0 ? 0 : columnUpper + 1)
 {
     m_cells.resize(qsizetype(m_rows) * m_columns);
-} // namespace kq::platform::chart
+}
 
 bool ChartData::contains(int row, int column) const
 {

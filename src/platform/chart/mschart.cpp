@@ -28,7 +28,7 @@ MSChart::MSChart(QWidget *parent)
     m_view3D->hide();
     connect(chart(), &QChart::plotAreaChanged, this, &MSChart::placePieLabels);
     rebuild();
-} // namespace kq::platform::chart
+}
 
 void MSChart::setShowLegend(bool on)
 {

@@ -59,7 +59,7 @@ GEXPreview::GEXPreview(QWidget *parent)
         parent->installEventFilter(this);
         setGeometry(parent->rect());
     }
-} // namespace kq::platform::grid
+}
 
 GEXPreview::~GEXPreview()
 {

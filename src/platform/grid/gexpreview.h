@@ -38,6 +38,10 @@ public:
     // Scrolls to a page (from 0).
     void showPage(int page);
     QToolBar *toolBar() const { return m_toolBar; }
+    // Shows the print-out of grid (its selected rows alone when onlySelected)
+    // and lays it out again whenever the grid reads its rows again; what
+    // GridEX::printPreview does.
+    void setSource(GridEX *grid, bool onlySelected);
 
     // Toolbar actions, callable from code.
     void pageSetup();
@@ -52,8 +56,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    friend class GridEX;
-    void setSource(GridEX *grid, bool onlySelected);
     // Lays the grid out anew on the paper set up.
     void updatePreview();
     void layOutMore();

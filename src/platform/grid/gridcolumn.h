@@ -3,14 +3,13 @@
 #include "platform/grid/gridtypes.h"
 
 #include <QPair>
-#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 
 namespace kq::platform::grid {
 
-class GridEXPrivate;
+class GridColumnPrivate;
 
 // One designed column of a GridEX. Columns are numbered from 1 in designed
 // order, hidden columns included; the display position is separate. A column
@@ -19,21 +18,27 @@ class GridEXPrivate;
 class GridColumn
 {
 public:
-    int index() const { return m_index; }
+    // Made by its grid around the column's state (gridcolumn_p.h).
+    explicit GridColumn(GridColumnPrivate *d)
+        : d(d)
+    {}
+    Q_DISABLE_COPY_MOVE(GridColumn)
+
+    int index() const;
 
     // The key names the column in layout files (default: the bound field).
-    QString key() const { return m_key.isEmpty() ? m_field : m_key; }
+    QString key() const;
     void setKey(const QString &key);
 
-    QString caption() const { return m_caption; }
+    QString caption() const;
     void setCaption(const QString &caption);
 
     // Bound field of the record source, matched without regard to case. An
     // empty field makes an unbound column that shows nothing.
-    QString field() const { return m_field; }
+    QString field() const;
     void setField(const QString &field);
 
-    bool isVisible() const { return m_visible; }
+    bool isVisible() const;
     void setVisible(bool visible);
 
     // Display position from 1 among all columns (hidden ones keep theirs).
@@ -42,13 +47,13 @@ public:
     void setPosition(int position);
 
     // Width in pixels.
-    int width() const { return m_width; }
+    int width() const;
     void setWidth(int pixels);
 
     // A format name of formatValue(): "0.00", "Currency", "000",
     // "dd/mm/yyyy", "YYYY/MM", "mm/YYYY"; empty shows the plain value. Date
     // formats accept ISO text ("2024-03-05") as stored by the database.
-    QString format() const { return m_format; }
+    QString format() const;
     void setFormat(const QString &format);
 
     // Cell alignment; default left, right for number formats.
@@ -56,19 +61,19 @@ public:
     void setAlignment(Qt::Alignment alignment);
 
     // Aggregate shown in group rows and the total row.
-    Aggregate aggregate() const { return m_aggregate; }
+    Aggregate aggregate() const;
     void setAggregate(Aggregate aggregate);
     // Format name of the summed figures of group rows and the total row;
     // empty: the cells' own format.
-    QString aggregateFormat() const { return m_aggregateFormat; }
+    QString aggregateFormat() const;
     void setAggregateFormat(const QString &format);
 
     // Shows the value as a check box (non-zero / "true" is ticked).
-    bool isCheckBox() const { return m_checkBox; }
+    bool isCheckBox() const;
     void setCheckBox(bool on);
 
     // Editable in place; edits are written with GridEX::setUpdateTable.
-    bool isEditable() const { return m_editable; }
+    bool isEditable() const;
     void setEditable(bool on);
 
     // A drop-down list: the cell holds the code and shows its description;
@@ -77,36 +82,13 @@ public:
     // columns (GridEX::setDropDownColumns; default columns 1 and 2), read again
     // whenever that grid is refreshed. nullptr removes the drop-down.
     void setDropDown(GridEX *dropDownGrid);
-    GridEX *dropDown() const { return m_dropDown; }
+    GridEX *dropDown() const;
     // A fixed list of (code, description) pairs instead of a grid.
     void setDropDownItems(const QVector<QPair<QVariant, QString>> &items);
     bool hasDropDown() const;
 
 private:
-    friend class GridEX;
-    friend class GridModel;
-    GridColumn(GridEXPrivate *d, int index)
-        : m_d(d)
-        , m_index(index)
-    {}
-    void changed(bool structure = false);
-
-    GridEXPrivate *m_d;
-    int m_index;
-    QString m_key;
-    QString m_caption;
-    QString m_field;
-    bool m_visible = true;
-    int m_width = 100;
-    QString m_format;
-    Qt::Alignment m_alignment;
-    bool m_alignmentSet = false;
-    Aggregate m_aggregate = Aggregate::None;
-    QString m_aggregateFormat;
-    bool m_checkBox = false;
-    bool m_editable = false;
-    QPointer<GridEX> m_dropDown;
-    QVector<QPair<QVariant, QString>> m_dropDownItems;
+    GridColumnPrivate *const d;
 };
 
 } // namespace kq::platform::grid

@@ -2,6 +2,7 @@
 #include "platform/grid/gridex_p.h"
 
 #include "platform/grid/gridmodel.h"
+#include "platform/grid/gridrow_p.h"
 #include "platform/grid/gridview.h"
 
 #include "data/database.h"
@@ -32,7 +33,7 @@ bool dateFormat(const QString &format)
     const QString f = format.trimmed().toLower();
     return f == QLatin1String("dd/mm/yyyy") || f == QLatin1String("yyyy/mm")
            || f == QLatin1String("mm/yyyy");
-} // namespace kq::platform::grid
+}
 
 bool moneyFormat(const QString &format)
 {
@@ -109,151 +110,246 @@ QString GridPrinterSettings::footer(int position) const
 
 // ---- columns --------------------------------------------------------------
 
-void GridColumn::changed(bool structure)
+void GridColumnPrivate::changed(bool structure)
 {
-    m_d->columnChanged(this, structure);
+    grid->columnChanged(&face, structure);
+}
+
+int GridColumn::index() const
+{
+    return d->index;
+}
+
+QString GridColumn::key() const
+{
+    return d->key.isEmpty() ? d->field : d->key;
 }
 
 void GridColumn::setKey(const QString &key)
 {
-    m_key = key;
+    d->key = key;
+}
+
+QString GridColumn::caption() const
+{
+    return d->caption;
 }
 
 void GridColumn::setCaption(const QString &caption)
 {
-    m_caption = caption;
-    changed();
+    d->caption = caption;
+    d->changed();
+}
+
+QString GridColumn::field() const
+{
+    return d->field;
 }
 
 void GridColumn::setField(const QString &field)
 {
-    if (m_field.compare(field, Qt::CaseInsensitive) == 0) {
-        m_field = field;
+    if (d->field.compare(field, Qt::CaseInsensitive) == 0) {
+        d->field = field;
         return;
     }
-    m_field = field;
-    changed(true);
+    d->field = field;
+    d->changed(true);
+}
+
+bool GridColumn::isVisible() const
+{
+    return d->visible;
 }
 
 void GridColumn::setVisible(bool visible)
 {
-    m_visible = visible;
-    changed();
+    d->visible = visible;
+    d->changed();
 }
 
 int GridColumn::position() const
 {
-    return int(m_d->positions.indexOf(m_index)) + 1;
+    return int(d->grid->positions.indexOf(d->index)) + 1;
 }
 
 void GridColumn::setPosition(int position)
 {
-    auto &order = m_d->positions;
+    auto &order = d->grid->positions;
     position = std::clamp(position, 1, int(order.size()));
-    order.removeAll(m_index);
-    order.insert(position - 1, m_index);
-    changed();
+    order.removeAll(d->index);
+    order.insert(position - 1, d->index);
+    d->changed();
+}
+
+int GridColumn::width() const
+{
+    return d->width;
 }
 
 void GridColumn::setWidth(int pixels)
 {
-    m_width = std::max(0, pixels);
-    changed();
+    d->width = std::max(0, pixels);
+    d->changed();
+}
+
+QString GridColumn::format() const
+{
+    return d->format;
 }
 
 void GridColumn::setFormat(const QString &format)
 {
-    m_format = format;
-    changed();
+    d->format = format;
+    d->changed();
 }
 
 Qt::Alignment GridColumn::alignment() const
 {
-    if (m_alignmentSet)
-        return m_alignment;
-    return numberFormat(m_format) ? Qt::AlignRight : Qt::AlignLeft;
+    if (d->alignmentSet)
+        return d->alignment;
+    return numberFormat(d->format) ? Qt::AlignRight : Qt::AlignLeft;
 }
 
 void GridColumn::setAlignment(Qt::Alignment alignment)
 {
-    m_alignment = alignment & Qt::AlignHorizontal_Mask;
-    m_alignmentSet = true;
-    changed();
+    d->alignment = alignment & Qt::AlignHorizontal_Mask;
+    d->alignmentSet = true;
+    d->changed();
+}
+
+Aggregate GridColumn::aggregate() const
+{
+    return d->aggregate;
 }
 
 void GridColumn::setAggregate(Aggregate aggregate)
 {
-    if (m_aggregate == aggregate)
+    if (d->aggregate == aggregate)
         return;
-    m_aggregate = aggregate;
-    changed(true);
+    d->aggregate = aggregate;
+    d->changed(true);
+}
+
+QString GridColumn::aggregateFormat() const
+{
+    return d->aggregateFormat;
 }
 
 void GridColumn::setAggregateFormat(const QString &format)
 {
-    m_aggregateFormat = format;
-    changed();
+    d->aggregateFormat = format;
+    d->changed();
+}
+
+bool GridColumn::isCheckBox() const
+{
+    return d->checkBox;
 }
 
 void GridColumn::setCheckBox(bool on)
 {
-    m_checkBox = on;
-    changed();
+    d->checkBox = on;
+    d->changed();
+}
+
+bool GridColumn::isEditable() const
+{
+    return d->editable;
 }
 
 void GridColumn::setEditable(bool on)
 {
-    m_editable = on;
-    changed();
+    d->editable = on;
+    d->changed();
 }
 
 void GridColumn::setDropDown(GridEX *dropDownGrid)
 {
-    if (m_dropDown)
-        QObject::disconnect(m_dropDown, &GridEX::refreshed, m_d->q, nullptr);
-    m_dropDown = dropDownGrid;
+    GridEXPrivate *grid = d->grid;
+    if (d->dropDown)
+        QObject::disconnect(d->dropDown, &GridEX::refreshed, grid->q, nullptr);
+    d->dropDown = dropDownGrid;
     if (dropDownGrid) {
-        GridEXPrivate *d = m_d;
-        QObject::connect(dropDownGrid, &GridEX::refreshed, d->q, [d] {
-            if (d->view)
-                d->view->viewport()->update();
+        QObject::connect(dropDownGrid, &GridEX::refreshed, grid->q, [grid] {
+            if (grid->view)
+                grid->view->viewport()->update();
         });
     }
-    changed();
+    d->changed();
+}
+
+GridEX *GridColumn::dropDown() const
+{
+    return d->dropDown;
 }
 
 void GridColumn::setDropDownItems(const QVector<QPair<QVariant, QString>> &items)
 {
-    m_dropDownItems = items;
-    changed();
+    d->dropDownItems = items;
+    d->changed();
 }
 
 bool GridColumn::hasDropDown() const
 {
-    return !m_dropDown.isNull() || !m_dropDownItems.isEmpty();
+    return !d->dropDown.isNull() || !d->dropDownItems.isEmpty();
 }
 
 // ---- rows handed to the hook ----------------------------------------------
 
+RowType GridRow::type() const
+{
+    return d->type;
+}
+
 QVariant GridRow::value(int column) const
 {
-    if (!m_model)
+    if (!d->model)
         return {};
-    if (m_type == RowType::Record)
-        return m_model->recordValue(m_record, column);
-    return m_model->groupValue(m_group, column);
+    if (d->type == RowType::Record)
+        return d->model->recordValue(d->record, column);
+    return d->model->groupValue(d->group, column);
 }
 
 QString GridRow::text(int column) const
 {
-    return m_model ? m_model->displayText(column, value(column)) : QString();
+    return d->model ? d->model->displayText(column, value(column)) : QString();
+}
+
+QString GridRow::styleName() const
+{
+    return d->styleName;
+}
+
+void GridRow::setStyleName(const QString &name)
+{
+    d->styleName = name;
+}
+
+QString GridRow::groupCaption() const
+{
+    return d->groupCaption;
+}
+
+void GridRow::setGroupCaption(const QString &caption)
+{
+    d->groupCaption = caption;
+}
+
+int GridRow::groupLevel() const
+{
+    return d->groupLevel;
+}
+
+int GridRow::recordCount() const
+{
+    return d->recordCount;
 }
 
 double GridRow::groupSum(int column) const
 {
-    if (!m_model || m_type == RowType::Record)
+    if (!d->model || d->type == RowType::Record)
         return 0.0;
-    return m_model->groupSum(m_type == RowType::GroupHeader ? m_group : -1, column);
+    return d->model->groupSum(d->type == RowType::GroupHeader ? d->group : -1, column);
 }
 
 // ---- the grid -------------------------------------------------------------
@@ -283,7 +379,7 @@ GridEX::GridEX(QWidget *parent)
             [this](int logical, int, int size) {
                 if (!d->restoring && logical >= 0 && logical < int(d->columns.size())
                     && !d->view->header()->isSectionHidden(logical) && size > 0)
-                    d->columns[logical]->m_width = size;
+                    d->columns[logical]->width = size;
             });
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyColumnsToView(); });
     connect(d->model, &GridModel::fetchedMore, this, [this] { d->fitValueColumns(); });
@@ -352,12 +448,12 @@ void GridEX::refresh()
     };
     // Check every bound column before anything changes.
     for (const auto &col : d->columns) {
-        if (!col->field().isEmpty() && fieldIndex(col->field()) < 0) {
+        if (!col->field.isEmpty() && fieldIndex(col->field) < 0) {
             throw GridError(GridErrorNumber::UnknownField,
                             QStringLiteral("A coluna %1 (\"%2\") da grade está ligada ao "
                                            "campo \"%3\", que a consulta não traz.")
-                                .arg(col->index())
-                                .arg(col->caption(), col->field()),
+                                .arg(col->index)
+                                .arg(col->caption, col->field),
                             kSource);
         }
     }
@@ -369,13 +465,13 @@ void GridEX::refresh()
     QStringList fields;
     QVector<int> queryColumns;
     for (const auto &col : d->columns) {
-        if (col->field().isEmpty())
+        if (col->field.isEmpty())
             continue;
-        const QString lower = col->field().toLower();
+        const QString lower = col->field.toLower();
         if (fields.contains(lower))
             continue;
         fields.append(lower);
-        queryColumns.append(fieldIndex(col->field()));
+        queryColumns.append(fieldIndex(col->field));
     }
     d->restoreAfter([&] { d->model->load(std::move(reader), fields, queryColumns); }, true);
     d->everBound = true;
@@ -404,8 +500,8 @@ int GridEXPrivate::keyColumnIndex() const
     if (keyColumn >= 1 && keyColumn <= q->columnCount())
         return keyColumn;
     for (const auto &col : columns) {
-        if (!col->field().isEmpty())
-            return col->index();
+        if (!col->field.isEmpty())
+            return col->index;
     }
     return 0;
 }
@@ -463,14 +559,14 @@ bool GridEXPrivate::writeCell(int record, int column, const QVariant &value)
 GridColumn &GridEX::addColumn(const QString &field, const QString &caption, int width)
 {
     const int index = int(d->columns.size()) + 1;
-    std::unique_ptr<GridColumn> col(new GridColumn(d.get(), index));
-    col->m_field = field;
-    col->m_caption = caption.isNull() ? field : caption;
-    col->m_width = width;
+    auto col = std::make_unique<GridColumnPrivate>(d.get(), index);
+    col->field = field;
+    col->caption = caption.isNull() ? field : caption;
+    col->width = width;
     d->columns.push_back(std::move(col));
     d->positions.append(index);
     d->restoreAfter([this] { d->model->rebuild(); }, false);
-    return *d->columns.back();
+    return d->columns.back()->face;
 }
 
 void GridEX::clearColumns()
@@ -490,7 +586,7 @@ int GridEX::columnCount() const
     return int(d->columns.size());
 }
 
-GridColumn *GridEXPrivate::checkedColumn(int index) const
+GridColumnPrivate *GridEXPrivate::checkedColumn(int index) const
 {
     if (index < 1 || index > int(columns.size())) {
         throw GridError(GridErrorNumber::BadIndex,
@@ -501,23 +597,23 @@ GridColumn *GridEXPrivate::checkedColumn(int index) const
 
 GridColumn &GridEX::column(int index)
 {
-    return *d->checkedColumn(index);
+    return d->checkedColumn(index)->face;
 }
 
 const GridColumn &GridEX::column(int index) const
 {
-    return *d->checkedColumn(index);
+    return d->checkedColumn(index)->face;
 }
 
 GridColumn *GridEX::columnByKey(const QString &key)
 {
     for (const auto &col : d->columns) {
-        if (col->key().compare(key, Qt::CaseInsensitive) == 0)
-            return col.get();
+        if (col->face.key().compare(key, Qt::CaseInsensitive) == 0)
+            return &col->face;
     }
     for (const auto &col : d->columns) {
-        if (col->field().compare(key, Qt::CaseInsensitive) == 0)
-            return col.get();
+        if (col->field.compare(key, Qt::CaseInsensitive) == 0)
+            return &col->face;
     }
     return nullptr;
 }
@@ -624,10 +720,10 @@ void GridEXPrivate::fitValueColumns()
     const bool was = restoring;
     restoring = true;
     for (const auto &col : columns) {
-        const int logical = col->index() - 1;
-        if (!col->isVisible())
+        const int logical = col->index - 1;
+        if (!col->visible)
             continue;
-        const int fitted = fittedWidth(*col);
+        const int fitted = fittedWidth(col->face);
         if (h->sectionSize(logical) < fitted)
             h->resizeSection(logical, fitted);
     }
@@ -642,10 +738,10 @@ void GridEXPrivate::applyColumnsToView()
     const bool was = restoring;
     restoring = true;
     for (const auto &col : columns) {
-        const int logical = col->index() - 1;
-        h->setSectionHidden(logical, !col->isVisible());
-        if (col->isVisible())
-            h->resizeSection(logical, std::max({1, col->width(), fittedWidth(*col)}));
+        const int logical = col->index - 1;
+        h->setSectionHidden(logical, !col->visible);
+        if (col->visible)
+            h->resizeSection(logical, std::max({1, col->width, fittedWidth(col->face)}));
     }
     for (int p = 0; p < positions.size(); ++p) {
         const int logical = positions[p] - 1;
@@ -1149,14 +1245,14 @@ void GridEX::setPreviewColumn(int column, int maxLines, const QColor &color)
 
 void GridEX::setPreviewField(const QString &field, int maxLines, const QColor &color)
 {
-    GridColumn *col = nullptr;
+    int column = 0;
     for (const auto &c : d->columns) {
-        if (c->field().compare(field, Qt::CaseInsensitive) == 0) {
-            col = c.get();
+        if (c->field.compare(field, Qt::CaseInsensitive) == 0) {
+            column = c->index;
             break;
         }
     }
-    setPreviewColumn(col ? col->index() : 0, maxLines, color);
+    setPreviewColumn(column, maxLines, color);
 }
 
 int GridEX::previewColumn() const

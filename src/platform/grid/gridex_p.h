@@ -3,6 +3,7 @@
 // Inner state of GridEX, shared by its columns, model, view, group-by box and
 // printer.
 
+#include "platform/grid/gridcolumn_p.h"
 #include "platform/grid/gridex.h"
 
 #include <QHash>
@@ -64,14 +65,14 @@ public:
     // Store rows of the selected records.
     QList<int> selectedRecords() const;
     // Column by index from 1; throws GridError when out of range.
-    GridColumn *checkedColumn(int index) const;
+    GridColumnPrivate *checkedColumn(int index) const;
 
     GridEX *const q;
     QString databaseName;
     kq::data::RecordSource recordSource;
     QString boundDatabase;
     kq::data::RecordSource boundSource;
-    std::vector<std::unique_ptr<GridColumn>> columns;
+    std::vector<std::unique_ptr<GridColumnPrivate>> columns;
     QVector<int> positions; // display position -> column index (from 1)
     GridModel *model = nullptr;
     GridView *view = nullptr;

@@ -28,7 +28,7 @@ SortOrder orderOf(const QJsonValue &v)
 {
     return v.toString() == QLatin1String("descending") ? SortOrder::Descending
                                                        : SortOrder::Ascending;
-} // namespace kq::platform::grid
+}
 
 [[noreturn]] void badFile(const QString &path, const QString &why)
 {
@@ -48,12 +48,12 @@ void GridEX::saveLayout(const QString &path) const
     QJsonArray columns;
     for (const auto &col : d->columns) {
         QJsonObject c;
-        c.insert(QStringLiteral("index"), col->index());
-        c.insert(QStringLiteral("key"), col->key());
-        c.insert(QStringLiteral("caption"), col->caption());
-        c.insert(QStringLiteral("visible"), col->isVisible());
-        c.insert(QStringLiteral("position"), col->position());
-        c.insert(QStringLiteral("width"), col->width());
+        c.insert(QStringLiteral("index"), col->index);
+        c.insert(QStringLiteral("key"), col->face.key());
+        c.insert(QStringLiteral("caption"), col->caption);
+        c.insert(QStringLiteral("visible"), col->visible);
+        c.insert(QStringLiteral("position"), col->face.position());
+        c.insert(QStringLiteral("width"), col->width);
         columns.append(c);
     }
     root.insert(QStringLiteral("columns"), columns);
@@ -112,7 +112,7 @@ void GridEX::loadLayout(const QString &path)
     // Read and check everything before changing the grid.
     struct Setting
     {
-        GridColumn *column;
+        GridColumnPrivate *column;
         QString caption;
         bool visible;
         int position;
@@ -130,7 +130,8 @@ void GridEX::loadLayout(const QString &path)
         GridColumn *col = key.isEmpty() ? nullptr : columnByKey(key);
         if (!col)
             continue;
-        settings.append({col, c.value(QStringLiteral("caption")).toString(),
+        settings.append({d->columns[col->index() - 1].get(),
+                         c.value(QStringLiteral("caption")).toString(),
                          c.value(QStringLiteral("visible")).toBool(),
                          c.value(QStringLiteral("position")).toInt(),
                          c.value(QStringLiteral("width")).toInt()});
@@ -157,10 +158,10 @@ void GridEX::loadLayout(const QString &path)
     for (int p = 0; p < d->positions.size(); ++p)
         rank.insert(d->positions[p], p + 1);
     for (const Setting &s : settings) {
-        s.column->m_caption = s.caption;
-        s.column->m_visible = s.visible;
-        s.column->m_width = std::max(0, s.width);
-        rank[s.column->index()] = s.position - 0.5;
+        s.column->caption = s.caption;
+        s.column->visible = s.visible;
+        s.column->width = std::max(0, s.width);
+        rank[s.column->index] = s.position - 0.5;
     }
     std::stable_sort(d->positions.begin(), d->positions.end(),
                      [&rank](int a, int b) { return rank.value(a) < rank.value(b); });

@@ -2,7 +2,7 @@
 
 #include "platform/grid/gridex.h"
 #include "platform/grid/gridex_p.h"
-#include "platform/grid/gridrow.h"
+#include "platform/grid/gridrow_p.h"
 #include "platform/grid/gridview.h"
 #include "platform/dialogs.h"
 #include "core/format.h"
@@ -24,7 +24,7 @@ bool checkBoxChecked(const QVariant &value)
         return s == QLatin1String("true") || s == QLatin1String("sim") || s.toDouble() != 0;
     }
     return value.toDouble() != 0;
-} // namespace kq::platform::grid
+}
 
 namespace {
 
@@ -245,19 +245,19 @@ QString GridModel::displayText(int column, const QVariant &value) const
 {
     if (!value.isValid() || value.isNull() || column < 1 || column > m_grid->columnCount())
         return QString();
-    const GridColumn &col = m_grid->column(column);
-    if (col.hasDropDown()) {
-        if (col.m_dropDown)
-            return col.m_dropDown->dropDownText(value);
+    const GridColumnPrivate &col = *m_d->checkedColumn(column);
+    if (col.face.hasDropDown()) {
+        if (col.dropDown)
+            return col.dropDown->dropDownText(value);
         const QString code = value.toString();
-        for (const auto &item : col.m_dropDownItems) {
+        for (const auto &item : col.dropDownItems) {
             if (item.first.toString().compare(code, Qt::CaseInsensitive) == 0)
                 return item.second;
         }
         return QString();
     }
-    if (!col.format().isEmpty())
-        return formatValue(value, col.format());
+    if (!col.format.isEmpty())
+        return formatValue(value, col.format);
     if (value.metaType().id() == QMetaType::QString) {
         const QString s = value.toString();
         if (isIsoDate(s)) {
@@ -906,12 +906,13 @@ int GridModel::styleIndexOf(const QString &name) const
 
 void GridModel::formatRecord(int record) const
 {
-    GridRow row;
-    row.m_model = this;
-    row.m_type = RowType::Record;
-    row.m_record = record;
+    GridRowPrivate state;
+    state.model = this;
+    state.type = RowType::Record;
+    state.record = record;
+    GridRow row(state);
     m_d->runFormatter(row);
-    m_recStyle[record] = styleIndexOf(row.styleName());
+    m_recStyle[record] = styleIndexOf(state.styleName);
 }
 
 void GridModel::formatGroup(int group) const
@@ -921,17 +922,18 @@ void GridModel::formatGroup(int group) const
     const QString caption = column >= 1 && column <= m_grid->columnCount()
                                 ? m_grid->column(column).caption()
                                 : QString();
-    GridRow row;
-    row.m_model = this;
-    row.m_type = RowType::GroupHeader;
-    row.m_group = group;
-    row.m_groupLevel = g.level + 1;
-    row.m_recordCount = g.count;
-    row.m_groupCaption
+    GridRowPrivate state;
+    state.model = this;
+    state.type = RowType::GroupHeader;
+    state.group = group;
+    state.groupLevel = g.level + 1;
+    state.recordCount = g.count;
+    state.groupCaption
         = caption + QStringLiteral(": ") + displayText(column, groupValue(group, column));
+    GridRow row(state);
     m_d->runFormatter(row);
-    g.caption = row.groupCaption();
-    g.style = styleIndexOf(row.styleName());
+    g.caption = state.groupCaption;
+    g.style = styleIndexOf(state.styleName);
     g.formatted = true;
 }
 

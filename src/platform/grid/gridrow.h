@@ -7,7 +7,7 @@
 
 namespace kq::platform::grid {
 
-class GridModel;
+class GridRowPrivate;
 
 // The row handed to the row-format hook (GridEX::formatRow) before the row is
 // first drawn or printed. The hook reads the row and may set its style name
@@ -16,9 +16,15 @@ class GridModel;
 class GridRow
 {
 public:
-    RowType type() const { return m_type; }
-    bool isRecord() const { return m_type == RowType::Record; }
-    bool isGroupHeader() const { return m_type == RowType::GroupHeader; }
+    // Made by the grid's model around the row's state (gridrow_p.h).
+    explicit GridRow(GridRowPrivate &d)
+        : d(&d)
+    {}
+    Q_DISABLE_COPY_MOVE(GridRow)
+
+    RowType type() const;
+    bool isRecord() const { return type() == RowType::Record; }
+    bool isGroupHeader() const { return type() == RowType::GroupHeader; }
 
     // Value of column n (from 1, designed order, hidden included). On a group
     // row only the grouped column has a value; other columns give an invalid
@@ -29,31 +35,21 @@ public:
 
     // Style name (a FormatStyle added with GridEX::addFormatStyle); a name with
     // no style leaves the ordinary look. Case is ignored.
-    QString styleName() const { return m_styleName; }
-    void setStyleName(const QString &name) { m_styleName = name; }
+    QString styleName() const;
+    void setStyleName(const QString &name);
 
     // Group rows: the caption the grid gave ("Loja: 001") until set.
-    QString groupCaption() const { return m_groupCaption; }
-    void setGroupCaption(const QString &caption) { m_groupCaption = caption; }
+    QString groupCaption() const;
+    void setGroupCaption(const QString &caption);
     // Group rows: grouping level from 1; the number of records in the group.
-    int groupLevel() const { return m_groupLevel; }
-    int recordCount() const { return m_recordCount; }
+    int groupLevel() const;
+    int recordCount() const;
     // Group and total rows: the sum of column n over the group's records
     // (nulls skipped; 0.0 for an empty or non-number column).
     double groupSum(int column) const;
 
 private:
-    friend class GridModel;
-    GridRow() = default;
-
-    const GridModel *m_model = nullptr;
-    RowType m_type = RowType::Record;
-    int m_record = -1; // record index for data rows
-    int m_group = -1;  // group index for group rows
-    int m_groupLevel = 0;
-    int m_recordCount = 0;
-    QString m_styleName;
-    QString m_groupCaption;
+    GridRowPrivate *const d;
 };
 
 } // namespace kq::platform::grid

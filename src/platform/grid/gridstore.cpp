@@ -52,7 +52,7 @@ int compareVariants(const QVariant &a, const QVariant &b)
     if (aok != bok)
         return aok ? -1 : 1;
     return kq::data::compareText(a.toString(), b.toString());
-} // namespace kq::platform::grid
+}
 
 } // namespace
 

@@ -153,7 +153,7 @@ inline void FieldData::appendNull()
         m_offsets.push_back(quint32(m_bytes.size()));
     m_nulls.push_back(true);
     ++m_size;
-} // namespace kq::platform::grid
+}
 
 inline void FieldData::appendInt(qint64 v)
 {

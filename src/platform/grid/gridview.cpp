@@ -18,7 +18,7 @@ namespace kq::platform::grid {
 QString ColumnDrag::mimeType()
 {
     return QStringLiteral("application/x-kq-grid-column");
-} // namespace kq::platform::grid
+}
 
 QMimeData *ColumnDrag::make(const GridEX *grid, int column, bool fromGroupBox)
 {

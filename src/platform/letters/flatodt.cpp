@@ -23,7 +23,7 @@ qint64 tagStart(const QString &xml, qint64 offset)
     if (offset > 0 && xml.at(offset - 1) == u'<')
         return offset - 1;
     return xml.indexOf(u'<', offset);
-} // namespace kq::platform::letters
+}
 
 QString escaped(const QString &text)
 {

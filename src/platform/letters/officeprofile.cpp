@@ -77,7 +77,7 @@ bool writeIfChanged(const QString &path, const QByteArray &data)
         return true;
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
-} // namespace kq::platform::letters
+}
 
 // Adds the settings the file lacks.
 bool addSettings(const QString &path)

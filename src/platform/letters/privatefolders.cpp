@@ -37,7 +37,7 @@ std::vector<HeldFolder> &heldFolders()
 {
     static std::vector<HeldFolder> held;
     return held;
-} // namespace kq::platform::letters
+}
 
 void hold(const QString &folder)
 {

@@ -21,7 +21,7 @@ bool writeAll(const QString &path, const QByteArray &data)
 {
     QSaveFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(data) == data.size() && f.commit();
-} // namespace kq::platform::letters
+}
 
 } // namespace
 

@@ -26,7 +26,7 @@ std::optional<ReportDefinition> ReportDefinition::load(const QString &path, QStr
     if (!def && error)
         *error = QStringLiteral("O relatório \"%1\" não pôde ser lido: %2").arg(path, why);
     return def;
-} // namespace kq::platform::report
+}
 
 std::optional<ReportDefinition> ReportDefinition::parse(const QByteArray &text, QString *error)
 {

@@ -43,7 +43,7 @@ CellFormat cellFormatOf(const QString &format)
     if (f == QLatin1String("dd/mm/yyyy") || f == QLatin1String("short date"))
         return Day;
     return Other;
-} // namespace kq::platform::report
+}
 
 // "dd/mm/yyyy" of an ISO date text as stored, without parsing it.
 bool appendIsoDay(QByteArrayView text, QByteArray *out)

@@ -23,7 +23,7 @@ void ReportEngine::setDataFiles(int index, const QString &path)
 {
     if (index == 0)
         m_dataFile = path;
-} // namespace kq::platform::report
+}
 
 bool ReportEngine::run()
 {

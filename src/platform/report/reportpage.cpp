@@ -26,7 +26,7 @@ QFont unitFont(double points, bool bold)
 QSizeF inUnits(const QSizeF &inches)
 {
     return inches * ReportPageLayout::kUnitsPerInch;
-} // namespace kq::platform::report
+}
 
 } // namespace
 

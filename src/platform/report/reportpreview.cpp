@@ -38,7 +38,7 @@ ReportPageView::ReportPageView(const ReportDocument *doc, ReportPageLayout *layo
     setPages([layout] { return layout->pageCount(); },
              [doc, layout](QPainter &p, int page) { layout->drawPage(p, *doc, page); });
     pagesChanged();
-} // namespace kq::platform::report
+}
 
 void ReportPageView::pagesChanged()
 {

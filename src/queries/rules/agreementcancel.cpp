@@ -22,7 +22,7 @@ void requireCode(const QString &cdAcordo)
 int run(const QString &db, const QString &sql, const QString &cdAcordo)
 {
     return kq::data::exec(db, sql, {cdAcordo}).numRowsAffected();
-} // namespace kq::queries::rules
+}
 
 int chequesBackToCollection(const QString &db, const QString &cdAcordo)
 {

@@ -54,7 +54,7 @@ bool manyRows(const QString &db, const char *table, const QString &where,
                             .arg(QLatin1String(table), where)
                             .arg(kSortedAtMost + 1);
     return kq::data::scalar(db, sql, values).toInt() > kSortedAtMost;
-} // namespace kq::queries::rules
+}
 
 // ... when `column` of `table` falls within the period.
 bool manyRowsIn(const QString &db, const char *table, const char *column, const QDate &from,

@@ -21,7 +21,7 @@ CorrectionTable CorrectionTable::load(const QString &dbPath)
         table.insert(month.toString(), q.value(1).isNull() ? 0.0 : q.value(1).toDouble());
     }
     return table;
-} // namespace kq::shell::rules
+}
 
 void CorrectionTable::insert(const QString &month, double factor)
 {

@@ -6,6 +6,6 @@ Session &session()
 {
     static Session current;
     return current;
-} // namespace kq::shell::rules
+}
 
 } // namespace kq::shell::rules

@@ -14,7 +14,7 @@ namespace kq::shell::services {
 QString dataFolder()
 {
     return session().dataFolder;
-} // namespace kq::shell::services
+}
 
 QString dataPath(const QString &fileName)
 {

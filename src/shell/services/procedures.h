@@ -33,6 +33,6 @@ bool trap(const QString &nome, Step &&step)
         MostrarErro(nome);
         return false;
     }
-} // namespace kq::shell::services
+}
 
 } // namespace kq::shell::services

@@ -46,7 +46,7 @@ void RegisterTable::open(const QString &databaseName, const QString &recordSourc
     m_data.setDatabaseName(databaseName);
     m_data.setRecordSource(recordSource);
     m_data.refresh();
-} // namespace kq::shell::services
+}
 
 void RegisterTable::refresh()
 {

@@ -28,6 +28,6 @@ QString readDataFolder(const QString &sysIniPath)
                                           "uma pasta: \"%2\".")
                                .arg(sysIniPath, last));
     return last;
-} // namespace kq::shell::services
+}
 
 } // namespace kq::shell::services
