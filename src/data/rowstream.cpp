@@ -27,7 +27,7 @@ const QString kSource = QStringLiteral("kq_data");
 constexpr int kSnapshotTries = 5;
 // A snapshot reader's own page cache. It maps no part of the file: each
 // mapping would count the file's pages once more in the program's memory.
-constexpr char kReaderPragmas[] = "PRAGMA cache_size=-16384;PRAGMA temp_store=MEMORY;";
+constexpr char kReaderPragmas[] = "PRAGMA cache_size=-4096;PRAGMA temp_store=MEMORY;";
 
 // A failure of the file is told as the data layer tells it; a fault of the
 // statement keeps SQLite's text.
