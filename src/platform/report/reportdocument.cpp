@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QRegularExpression>
 #include <QThread>
+#include <system_error>
 
 namespace kq::platform {
 
@@ -126,9 +127,14 @@ std::unique_ptr<ReportDocument> ReportDocument::open(const ReportDefinition &def
         doc->m_formula = formula;
         doc->m_made = QDateTime::currentDateTime();
         if (parts) {
-            doc->m_readers = std::make_unique<ReportReaders>(std::move(snapshot), std::move(*parts),
-                                                             *doc->m_rules, doc->m_fields);
-            doc->m_threads = doc->m_readers->threads();
+            try {
+                doc->m_readers = std::make_unique<ReportReaders>(
+                    std::move(snapshot), std::move(*parts), *doc->m_rules, doc->m_fields);
+                doc->m_threads = doc->m_readers->threads();
+            } catch (const std::system_error &) {
+                // No thread to read on: the same rows, read in turn.
+                doc->m_rows = query.open(dbPath, reading);
+            }
         }
         return doc;
     } catch (const kq::data::DataError &e) {

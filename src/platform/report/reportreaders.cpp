@@ -3,6 +3,7 @@
 #include "data/rowstream.h"
 
 #include <chrono>
+#include <system_error>
 
 namespace kq::platform {
 
@@ -32,10 +33,16 @@ ReportReaders::ReportReaders(std::unique_ptr<kq::data::SnapshotReaders> connecti
         part.to = std::min(groups, from + perPart);
     }
     const int threads = int(std::min<size_t>(size_t(m_connections->count()), m_parts.size()));
-    for (int i = threads; i < m_connections->count(); ++i)
+    try {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this, i] { work(i); });
+    } catch (const std::system_error &) {
+        // The threads that started read every part.
+        if (m_threads.empty())
+            throw;
+    }
+    for (int i = int(m_threads.size()); i < m_connections->count(); ++i)
         m_connections->release(i);
-    for (int i = 0; i < threads; ++i)
-        m_threads.emplace_back([this, i] { work(i); });
 }
 
 ReportReaders::~ReportReaders()

@@ -30,7 +30,8 @@ namespace kq::platform {
 class ReportReaders
 {
 public:
-    // `fields`: the query column of each column, then of each group.
+    // `fields`: the query column of each column, then of each group. Throws
+    // std::system_error when no thread starts.
     ReportReaders(std::unique_ptr<kq::data::SnapshotReaders> connections, ReportQuery::Parts parts,
                   const LineRules &rules, const QVector<int> &fields);
     // Stops the threads.
