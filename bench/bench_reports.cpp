@@ -1,11 +1,14 @@
 // Times the all-cheques report ("1_Cheques por Data de Deposito.rpt", no
 // selection) as a launcher runs it: the first page on screen, every record
-// read, the PDF of every page; with the memory held. The portfolio is made by
-// a process of its own, so that this one holds only what the report does.
-// Baselines in the same run: the one sorted statement up to its first row
-// (how the report read before it went group by group), and the same report
-// drawn whole up front into Qt's print preview, the way the preview worked
-// before it streamed.
+// read (the stores read in parts on threads of their own), the jump to the
+// last page, the PDF of every page; with the memory held. The portfolio is
+// made by a process of its own, so that this one holds only what the report
+// does. Baselines in the same run: the same road with the records read in
+// turn on the window's thread (how the report read before), the one sorted
+// statement up to its first row and to its end (the database alone, as the
+// report read before it went group by group), and the same report drawn
+// whole up front into Qt's print preview, the way the preview worked before
+// it streamed.
 //   bench_reports [cheques] [--no-baseline] [--shot FILE.png]   (default 1000000)
 
 #include "benchmemory.h"
@@ -31,6 +34,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <functional>
 
 using kq::data::exec;
 using namespace kq::bench;
@@ -103,6 +107,51 @@ public:
         return false;
     }
 };
+
+// The window's road: the engine shows the first page, the window reads the
+// rest while it answers, the user jumps to the last page as soon as there is
+// one; seconds from the opening. The window is left open. Notes the memory
+// while the records are read.
+struct Road
+{
+    double opened = 0; // the window at its first page
+    double all = 0;    // every record read, the page count known
+    double lastPage = 0;
+};
+
+Road lastPageRoad(kq::platform::report::ReportEngine &engine, PdfWatch &memory,
+                  const QString &shot = QString(), const std::function<void()> &whenRead = {})
+{
+    Road road;
+    QElapsedTimer clock;
+    clock.start();
+    if (!engine.run()) {
+        std::printf("the report did not run: %s\n", qPrintable(engine.lastError()));
+        std::exit(1);
+    }
+    road.opened = clock.nsecsElapsed() / 1e9;
+    kq::platform::report::ReportPreview *preview = engine.preview();
+    if (!shot.isEmpty())
+        preview->grab().save(shot);
+    QElapsedTimer sample;
+    sample.start();
+    while (preview->document().isComplete() == false) {
+        QCoreApplication::processEvents();
+        if (sample.elapsed() >= 50) {
+            memory.readAnonMb = std::max(memory.readAnonMb, anonMb());
+            memory.readFileMb = std::max(memory.readFileMb, fileMb());
+            sample.restart();
+        }
+    }
+    road.all = clock.nsecsElapsed() / 1e9;
+    if (whenRead)
+        whenRead();
+    // Scrolling to the last page draws that page only.
+    preview->pageView()->showPage(preview->pageCount() - 1);
+    preview->pageView()->viewport()->repaint();
+    road.lastPage = clock.nsecsElapsed() / 1e9;
+    return road;
+}
 
 void row(const char *what, const QString &value, const char *target)
 {
@@ -198,26 +247,12 @@ int main(int argc, char **argv)
     paint.clock = &clock;
     app.installEventFilter(&paint);
     clock.restart();
-    if (!engine.run()) {
-        std::printf("the report did not run: %s\n", qPrintable(engine.lastError()));
-        return 1;
-    }
-    const double opened = clock.nsecsElapsed() / 1e9;
-    kq::platform::report::ReportPreview *preview = engine.preview();
-    if (!shot.isEmpty())
-        preview->grab().save(shot);
-    // The window reads the rest while it answers; the user jumps to the last
-    // page as soon as there is one.
-    while (preview->document().isComplete() == false)
-        QCoreApplication::processEvents();
-    const double all = clock.nsecsElapsed() / 1e9;
+    long readPeak = 0;
+    const Road road = lastPageRoad(engine, dialogs, shot, [&] { readPeak = peakMb(); });
     app.removeEventFilter(&paint);
+    kq::platform::report::ReportPreview *preview = engine.preview();
     const int pages = preview->pageCount();
-    const long readPeak = peakMb();
-    // Scrolling to the last page draws that page only.
-    preview->pageView()->showPage(pages - 1);
-    preview->pageView()->viewport()->repaint();
-    const double lastPage = clock.nsecsElapsed() / 1e9;
+    const int threads = preview->document().threads();
 
     QTemporaryDir out;
     clock.restart();
@@ -229,11 +264,27 @@ int main(int argc, char **argv)
     preview->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
-    // How the report read before: the one statement, sorted by the database
-    // (its sort held in memory). Measured last: the memory it takes is not
-    // all given back to the system.
+    // How the window read before: every record in turn on its own thread,
+    // the page cache empty again.
+    Road inTurn;
+    {
+        kq::data::closeAllDatabases();
+        kq::data::scalar(db, QStringLiteral("SELECT 1"));
+        const int readers = kq::platform::report::ReportDocument::readers();
+        kq::platform::report::ReportDocument::setReaders(1);
+        PdfWatch unused;
+        inTurn = lastPageRoad(engine, unused);
+        engine.preview()->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        kq::platform::report::ReportDocument::setReaders(readers);
+    }
+
+    // How the report read before it went group by group: the one statement,
+    // sorted by the database (its sort held in memory). Measured last: the
+    // memory it takes is not all given back to the system.
     const long anonBefore = anonMb();
     double sortedFirst = 0;
+    double sortedAll = 0;
     long sortAnon = 0;
     {
         clock.restart();
@@ -241,16 +292,26 @@ int main(int argc, char **argv)
         rows->next();
         sortedFirst = clock.nsecsElapsed() / 1e9;
         sortAnon = anonMb() - anonBefore;
+        while (rows->next()) {
+        }
+        sortedAll = clock.nsecsElapsed() / 1e9;
     }
+    const QString reading = !byGroup       ? QStringLiteral("by the one sorted statement")
+                            : threads == 0 ? QStringLiteral("group by group, in turn")
+                                           : QStringLiteral("group by group, in parts on %1 "
+                                                            "threads")
+                                                 .arg(threads);
     std::printf("all-cheques report: %lld records, %d pages, read %s\n", records, pages,
-                byGroup ? "group by group" : "by the one sorted statement");
+                qPrintable(reading));
     row("query up to its first row (database only)", secs(groupFirst), "");
     row("  baseline: the one sorted statement", secs(sortedFirst), "");
     row("  baseline: memory its sort holds", mb(sortAnon), "");
+    row("  baseline: the one sorted statement to its end", secs(sortedAll), "");
     row("first page on screen", secs(paint.seconds), "target 1 s");
-    row("window open at its first page", secs(opened), "");
-    row("every record read, page count known", secs(all), "");
-    row("last page shown after a jump, from the opening", secs(lastPage), "target 2 s");
+    row("window open at its first page", secs(road.opened), "");
+    row("every record read, page count known", secs(road.all), "");
+    row("last page shown after a jump, from the opening", secs(road.lastPage), "target 2 s");
+    row("  baseline: the records read in turn (one thread)", secs(inTurn.lastPage), "");
     row("memory while reading (peak RSS / before)", mb(readPeak) + " / " + mb(before),
         "target 400 MB");
     row("  of it the program's own (anonymous, most / before)",
@@ -286,9 +347,10 @@ int main(int argc, char **argv)
                     "2.6 GB at 1,000,000 cheques)\n");
     }
     kq::platform::Dialogs::setBackend(&office.dialogs);
-    const bool ok
-        = paint.seconds >= 0 && paint.seconds <= 1.0 && dialogs.readAnonMb <= 400 && written;
-    std::printf("\n%s\n", ok ? "OK: first page within 1 s, memory within 400 MB, PDF written"
+    const bool ok = paint.seconds >= 0 && paint.seconds <= 1.0 && road.lastPage <= 2.0
+                    && dialogs.readAnonMb <= 400 && written;
+    std::printf("\n%s\n", ok ? "OK: first page within 1 s, last page within 2 s, memory "
+                               "within 400 MB, PDF written"
                              : "OVER TARGET: see the figures above");
     return 0;
 }

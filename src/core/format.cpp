@@ -7,6 +7,7 @@
 #include <QTime>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace kq::core {
 
@@ -22,9 +23,13 @@ double roundHalfAway(double value, int decimals)
     if (!std::isfinite(value) || ec != std::errc()
         || std::from_chars(text, end, printed).ec != std::errc())
         printed = QString::number(value, 'f', 12).toDouble();
-    const double scaled = printed * std::pow(10.0, decimals);
+    // The powers of ten a format uses, exact, without pow()'s cost per value.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    const double ten = decimals >= 0 && decimals < int(std::size(kTens)) ? kTens[decimals]
+                                                                         : std::pow(10.0, decimals);
+    const double scaled = printed * ten;
     const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
-    return std::round(nudged) / std::pow(10.0, decimals);
+    return std::round(nudged) / ten;
 }
 
 QString formatFixed2(double value)

@@ -36,26 +36,44 @@ constexpr int kMostKeys = 500;
 // The most groups read one by one: a statement runs for each.
 constexpr int kMostGroups = 5000;
 
-// The rows of each group in turn. The groups come from a statement (the
-// value, the keys of the rows of the group's table holding it, how many)
-// that stays open until the last group is read, so that every group is read
-// in the one snapshot of the database. A group is read by the keys of its
-// rows: most often one row (one store), whose rows the database then reads
-// in order through an index.
+// The group of a row of the groups statement (the value, the keys of the
+// rows of the group's table holding it, how many).
+ReportQuery::Group groupOf(const RowStream &groups)
+{
+    ReportQuery::Group group;
+    group.value = groups.value(0);
+    if (groups.integer(2) > kMostKeys)
+        return group;
+    const QByteArrayView keys = groups.bytes(1);
+    for (const QByteArray &key : QByteArray(keys.data(), keys.size()).split(','))
+        group.keys << key.toLongLong();
+    return group;
+}
+
+// The rows of each group in turn, each group read by the keys of its rows
+// (most often one row: one store, whose rows the database then reads in
+// order through an index) or by its value. The groups come either from the
+// groups statement, which stays open until the last group is read so that
+// every group is read in the one snapshot of the database, or from a list
+// read before on a connection that holds its snapshot.
 class GroupRows : public RowStream
 {
 public:
+    using Open = std::function<std::unique_ptr<RowStream>(const QString &, const QVariantList &)>;
+
     // byKeys(n): the statement of a group of n keys; byValue: of the value.
-    GroupRows(const QString &path, const QString &groupsSql, std::function<QString(int)> byKeys,
-              const QString &byValue, const QVariantList &values)
-        : m_path(path)
+    GroupRows(Open open, std::unique_ptr<RowStream> groups, QList<ReportQuery::Group> list,
+              std::function<QString(int)> byKeys, const QString &byValue,
+              const QVariantList &values)
+        : m_open(std::move(open))
         , m_byKeys(std::move(byKeys))
         , m_byValue(byValue)
         , m_values(values)
+        , m_groups(std::move(groups))
+        , m_list(std::move(list))
     {
-        m_groups = RowStream::open(path, groupsSql);
         if (!openNextGroup()) // no group: the names of a run that gives no row
-            m_rows = RowStream::open(path, m_byKeys(1), values + QVariantList{QVariant()});
+            m_rows = m_open(m_byKeys(1), values + QVariantList{QVariant()});
         m_names = m_rows->fieldNames();
     }
 
@@ -84,33 +102,46 @@ public:
     qint64 integer(int column) const override { return m_rows->integer(column); }
     double real(int column) const override { return m_rows->real(column); }
     QByteArrayView bytes(int column) const override { return m_rows->bytes(column); }
+    void cells(const int *columns, int count, Cell *out) const override
+    {
+        m_rows->cells(columns, count, out);
+    }
 
 private:
     // Runs the statement of the next group; false after the last one.
     // Throws DataError.
     bool openNextGroup()
     {
-        if (!m_groups || !m_groups->next())
+        ReportQuery::Group group;
+        if (m_groups) {
+            if (!m_groups->next())
+                return false;
+            group = groupOf(*m_groups);
+        } else if (m_next < m_list.size()) {
+            group = m_list[m_next++];
+        } else {
             return false;
+        }
         QVariantList values = m_values;
-        if (m_groups->integer(2) > kMostKeys) {
-            values << m_groups->value(0);
-            m_rows = RowStream::open(m_path, m_byValue, values);
+        if (group.keys.isEmpty()) {
+            values << group.value;
+            m_rows = m_open(m_byValue, values);
             return true;
         }
-        const QByteArrayView keys = m_groups->bytes(1);
-        for (const QByteArray &key : QByteArray(keys.data(), keys.size()).split(','))
-            values << key.toLongLong();
-        m_rows = RowStream::open(m_path, m_byKeys(int(values.size() - m_values.size())), values);
+        for (qint64 key : std::as_const(group.keys))
+            values << key;
+        m_rows = m_open(m_byKeys(int(group.keys.size())), values);
         return true;
     }
 
-    QString m_path;
+    Open m_open;
     std::function<QString(int)> m_byKeys;
     QString m_byValue;
     QVariantList m_values;
     QStringList m_names;
     std::unique_ptr<RowStream> m_groups;
+    QList<ReportQuery::Group> m_list;
+    qsizetype m_next = 0;
     std::unique_ptr<RowStream> m_rows;
 };
 
@@ -242,14 +273,61 @@ std::unique_ptr<RowStream> ReportQuery::open(const QString &dbPath, Reading read
     if (reading == Reading::Sorted || !kq::data::walksNamedIndexes(dbPath)
         || !findGroupColumn(dbPath, &table, &column))
         return RowStream::open(dbPath, sql(), m_values);
+    auto open = [dbPath](const QString &sql, const QVariantList &values) {
+        return RowStream::open(dbPath, sql, values);
+    };
+    return byGroup(open, table, column, open(groupsStatement(table, column), {}), {});
+}
+
+QString ReportQuery::groupsStatement(const QString &table, const QString &column)
+{
+    return QStringLiteral("SELECT %1.%2, group_concat(%1.rowid), count(*) FROM %1 "
+                          "GROUP BY %1.%2 ORDER BY %1.%2")
+        .arg(table, column);
+}
+
+std::unique_ptr<RowStream> ReportQuery::byGroup(Opener open, const QString &table,
+                                                const QString &column,
+                                                std::unique_ptr<RowStream> groups,
+                                                QList<Group> list) const
+{
     const QString value = table + u'.' + column;
-    const QString groups = QStringLiteral("SELECT %1, group_concat(%2.rowid), count(*) FROM %2 "
-                                          "GROUP BY %1 ORDER BY %1")
-                               .arg(value, table);
     return std::make_unique<GroupRows>(
-        dbPath, groups,
+        std::move(open), std::move(groups), std::move(list),
         [query = *this, table](int keys) { return query.statement(keysCondition(table, keys), 1); },
         statement(value + QStringLiteral(" IS ?"), 1), m_values);
+}
+
+std::optional<ReportQuery::Parts> ReportQuery::parts(const QString &dbPath,
+                                                     const kq::data::SnapshotReaders &readers,
+                                                     int connection) const
+{
+    QString table;
+    QString column;
+    if (!kq::data::walksNamedIndexes(dbPath) || !findGroupColumn(dbPath, &table, &column))
+        return std::nullopt;
+    Parts parts(*this, table, column);
+    const auto groups = readers.rows(connection, groupsStatement(table, column));
+    while (groups->next())
+        parts.m_groups << groupOf(*groups);
+    return parts;
+}
+
+std::unique_ptr<RowStream> ReportQuery::Parts::open(const kq::data::SnapshotReaders &readers,
+                                                    int connection, qsizetype from,
+                                                    qsizetype to) const
+{
+    return m_query.byGroup(
+        [&readers, connection](const QString &sql, const QVariantList &values) {
+            return readers.rows(connection, sql, values);
+        },
+        m_table, m_column, nullptr, m_groups.mid(from, to - from));
+}
+
+std::unique_ptr<RowStream> ReportQuery::Parts::values(const kq::data::SnapshotReaders &readers,
+                                                      int connection) const
+{
+    return readers.rows(connection, QStringLiteral("SELECT %1.%2 FROM %1").arg(m_table, m_column));
 }
 
 } // namespace kq::core

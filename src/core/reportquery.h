@@ -5,10 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace kq::data {
 class RowStream;
+class SnapshotReaders;
 } // namespace kq::data
 
 namespace kq::core {
@@ -45,7 +48,37 @@ public:
     // The whole sorted statement.
     QString sql() const;
 
+    // A group of a reading group by group: the value of the first group and
+    // the keys of the rows of its table holding it (none when so many hold it
+    // that it is read by the value).
+    struct Group
+    {
+        QVariant value;
+        QList<qint64> keys;
+    };
+
+    // A reading group by group in parts, on connections that read one state
+    // of the database (kq::data::SnapshotReaders).
+    class Parts;
+
+    // The groups of a ByGroup reading, listed on connection `connection` of
+    // `readers`; nothing where the rows cannot be read group by group. On the
+    // thread of the database's own connection (it reads the schema). Throws
+    // DataError.
+    std::optional<Parts> parts(const QString &dbPath, const kq::data::SnapshotReaders &readers,
+                               int connection) const;
+
 private:
+    using Opener = std::function<std::unique_ptr<kq::data::RowStream>(const QString &,
+                                                                      const QVariantList &)>;
+    // The rows group by group, the groups from the groups statement or the list.
+    std::unique_ptr<kq::data::RowStream> byGroup(Opener open, const QString &table,
+                                                 const QString &column,
+                                                 std::unique_ptr<kq::data::RowStream> groups,
+                                                 QList<Group> list) const;
+    // The statement of the groups: the value, the keys, how many.
+    static QString groupsStatement(const QString &table, const QString &column);
+
     // The first group as a column of one table of the FROM clause that every
     // row joins (false when it is not).
     bool findGroupColumn(const QString &dbPath, QString *table, QString *column) const;
@@ -55,6 +88,34 @@ private:
     QStringList m_where;
     QVariantList m_values;
     QStringList m_order;
+};
+
+// The groups listed once, in order; then the rows of any run of them on any of
+// the connections, from any thread.
+class ReportQuery::Parts
+{
+public:
+    qsizetype groupCount() const { return m_groups.size(); }
+    // The rows of groups [from, to) in order (none: only the field names), on
+    // connection `connection`. Throws DataError.
+    std::unique_ptr<kq::data::RowStream> open(const kq::data::SnapshotReaders &readers,
+                                              int connection, qsizetype from, qsizetype to) const;
+    // The value of the first group of every row of its table: each value the
+    // rows' first group takes. Throws DataError.
+    std::unique_ptr<kq::data::RowStream> values(const kq::data::SnapshotReaders &readers,
+                                                int connection) const;
+
+private:
+    friend class ReportQuery;
+    Parts(const ReportQuery &query, const QString &table, const QString &column)
+        : m_query(query)
+        , m_table(table)
+        , m_column(column)
+    {}
+    ReportQuery m_query;
+    QString m_table;
+    QString m_column;
+    QList<Group> m_groups;
 };
 
 } // namespace kq::core

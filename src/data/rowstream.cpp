@@ -3,6 +3,8 @@
 #include "data/connection_p.h"
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/integrity_p.h"
+#include "data/journal_p.h"
 #include "data/pgserver_p.h"
 
 #include <sqlite3.h>
@@ -12,6 +14,20 @@ namespace kq::data {
 namespace {
 
 const QString kSource = QStringLiteral("kq_data");
+
+// SQLite counts the memory it holds under one lock that every allocation of
+// every connection takes (this build of the library has no allocator per
+// connection), so readers on several threads would take turns at it for most
+// of their work. Nothing reads that count. The library accepts this only
+// before it starts, hence at load time.
+[[maybe_unused]] const bool g_uncountedMemory
+    = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+
+// Openings of a set of snapshot readers before writes are taken to go on.
+constexpr int kSnapshotTries = 5;
+// A snapshot reader's own page cache. It maps no part of the file: each
+// mapping would count the file's pages once more in the program's memory.
+constexpr char kReaderPragmas[] = "PRAGMA cache_size=-4096;PRAGMA temp_store=MEMORY;";
 
 // A failure of the file is told as the data layer tells it; a fault of the
 // statement keeps SQLite's text.
@@ -193,6 +209,99 @@ void RowStream::cells(const int *columns, int count, Cell *out) const
 {
     for (int i = 0; i < count; ++i)
         out[i] = cell(columns[i]);
+}
+
+namespace {
+
+// Runs statements without rows; throws DataError.
+void run(sqlite3 *db, const char *sql)
+{
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw internal::failure(db, kSource);
+}
+
+// A connection of its own, read only, to the file the database's own
+// connection `main` reads, with the collation and functions registered.
+sqlite3 *openReader(sqlite3 *main)
+{
+    int flags = 0;
+    const QByteArray name
+        = internal::openName(QString::fromUtf8(sqlite3_db_filename(main, "main")), &flags);
+    flags = (flags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+    sqlite3 *db = nullptr;
+    const int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
+    try {
+        if (rc != SQLITE_OK)
+            throw internal::failure(db, rc, internal::lastError(db), kSource);
+        sqlite3_extended_result_codes(db, 1);
+        sqlite3_busy_timeout(db, internal::busyTimeout());
+        internal::registerExtensions(db);
+        run(db, kReaderPragmas);
+    } catch (...) {
+        sqlite3_close_v2(db);
+        throw;
+    }
+    return db;
+}
+
+// Changes whenever another connection commits a write to the file.
+qint64 dataVersion(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    qint64 version = -1;
+    if (sqlite3_prepare_v2(db, "PRAGMA data_version", -1, &st, nullptr) == SQLITE_OK
+        && sqlite3_step(st) == SQLITE_ROW)
+        version = sqlite3_column_int64(st, 0);
+    sqlite3_finalize(st);
+    if (version < 0)
+        throw internal::failure(db, kSource);
+    return version;
+}
+
+} // namespace
+
+std::unique_ptr<SnapshotReaders> SnapshotReaders::open(const QString &path, int count)
+{
+    if (dialectOf(path) != Dialect::Sqlite)
+        return nullptr;
+    sqlite3 *main = internal::handle(path);
+    // A connection outside any transaction notes the commits made while the
+    // readers start theirs; with none, they all read one state.
+    const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> watch(openReader(main), sqlite3_close_v2);
+    for (int attempt = 0; attempt < kSnapshotTries; ++attempt) {
+        std::unique_ptr<SnapshotReaders> readers(new SnapshotReaders);
+        const qint64 before = dataVersion(watch.get());
+        for (int i = 0; i < count; ++i) {
+            readers->m_connections.push_back(openReader(main));
+            run(readers->m_connections.back(), "BEGIN;SELECT count(*) FROM sqlite_master;");
+        }
+        if (dataVersion(watch.get()) == before)
+            return readers;
+    }
+    return nullptr;
+}
+
+SnapshotReaders::~SnapshotReaders()
+{
+    for (sqlite3 *db : m_connections)
+        sqlite3_close_v2(db);
+}
+
+std::unique_ptr<RowStream> SnapshotReaders::rows(int i, const QString &sql,
+                                                 const QVariantList &values) const
+{
+    return std::make_unique<SqliteRows>(m_connections[size_t(i)], sql, values);
+}
+
+void SnapshotReaders::release(int i)
+{
+    sqlite3_exec(m_connections[size_t(i)], "COMMIT", nullptr, nullptr, nullptr);
+}
+
+void SnapshotReaders::interrupt() const
+{
+    for (sqlite3 *db : m_connections)
+        sqlite3_interrupt(db);
 }
 
 std::unique_ptr<RowStream> RowStream::open(const QString &path, const QString &sql,

@@ -7,6 +7,9 @@
 #include <QVariantList>
 
 #include <memory>
+#include <vector>
+
+struct sqlite3;
 
 namespace kq::data {
 
@@ -81,6 +84,38 @@ public:
         Q_UNUSED(column);
         return {};
     }
+};
+
+// Connections of their own to an SQLite file, read only, for readers on other
+// threads (each connection used by one thread at a time). Every connection
+// holds a read transaction from the opening until it is released, and all of
+// them read the same state of the file: no write was committed between the
+// start of the first one's transaction and the start of the last one's.
+class SnapshotReaders
+{
+public:
+    // `count` connections to the database of `path`, after its own connection
+    // (database()); nullptr on a server, or when writes went on committing
+    // through every try. Throws DataError when a connection does not open.
+    static std::unique_ptr<SnapshotReaders> open(const QString &path, int count);
+    ~SnapshotReaders();
+
+    int count() const { return int(m_connections.size()); }
+    // The rows of `sql` on connection `i` (RowStream::open's rules). Throws DataError.
+    std::unique_ptr<RowStream> rows(int i, const QString &sql,
+                                    const QVariantList &values = {}) const;
+    // Ends the read transaction of connection `i`: nothing more is read on it.
+    void release(int i);
+    // Stops the statements running on every connection (their reading fails);
+    // callable from any thread.
+    void interrupt() const;
+
+    SnapshotReaders(const SnapshotReaders &) = delete;
+    SnapshotReaders &operator=(const SnapshotReaders &) = delete;
+
+private:
+    SnapshotReaders() = default;
+    std::vector<sqlite3 *> m_connections;
 };
 
 } // namespace kq::data

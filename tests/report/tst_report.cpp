@@ -9,8 +9,10 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpage.h"
 #include "platform/report/reportpreview.h"
+#include "core/format.h"
 #include "core/reportquery.h"
 #include "core/selectionformula.h"
+#include "report/everyconnection.h"
 #include "report/failingsource.h"
 #include "support/base_data.h"
 #include "support/base_dialogs.h"
@@ -22,11 +24,16 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+
 using namespace kq::platform;
+using namespace kq::core;
+using namespace kq::platform::report;
 using namespace kq::core;
 using namespace kq::platform::report;
 
@@ -206,6 +213,82 @@ QString sameOrder(const QVector<QStringList> &sorted, QVector<QStringList> got,
     return QString();
 }
 
+// The threads that read a report's groups, for a test's time.
+struct Readers
+{
+    explicit Readers(int count)
+        : before(ReportDocument::readers())
+    {
+        ReportDocument::setReaders(count);
+    }
+    ~Readers() { ReportDocument::setReaders(before); }
+    const int before;
+};
+
+// A report read to its end, or to its failure.
+struct Reading
+{
+    QStringList lines; // "text|cells"
+    qint64 records = 0;
+    int threads = 0;
+    QString failure;
+};
+
+Reading readReport(const ReportDefinition &def, const QString &db, const QString &formula,
+                   int readers)
+{
+    const Readers use(readers);
+    Reading r;
+    auto doc = ReportDocument::open(def, db, formula, &r.failure);
+    if (!doc)
+        return r;
+    r.threads = doc->threads();
+    try {
+        doc->readAll();
+    } catch (const kq::data::DataError &e) {
+        r.failure = e.description();
+    }
+    for (const ReportLine &l : doc->lines())
+        r.lines << l.text + '|' + l.cells.join(';');
+    r.records = doc->recordCount();
+    return r;
+}
+
+// Stores and cheques: "ties" (fillTies), "decimals" (two stores, amounts of
+// three decimals), "one name" (two stores whose names are not UTF-8 and read
+// as one, and a third).
+void fillStores(const QString &fixture, const QString &db)
+{
+    using kq::data::exec;
+    if (fixture == "ties") {
+        fillTies(db, 3000);
+        return;
+    }
+    exec(db, "INSERT INTO CLIENTES (CD_cliente, nm_cliente) VALUES ('00001', 'ANA'), "
+             "('00002', 'BIA')");
+    QList<QVariantList> cheques;
+    if (fixture == "decimals") {
+        exec(db, "INSERT INTO lojas (CD_loja, DS_loja) VALUES ('001', 'LOJA A'), "
+                 "('002', 'LOJA B')");
+        cheques = {{"001", "2026-03-01", 3591.468},
+                   {"001", "2026-03-02", 491696.618},
+                   {"002", "2026-03-01", 450760.85},
+                   {"002", "2026-03-02", 301951.739}};
+    } else {
+        exec(db, "INSERT INTO lojas (CD_loja, DS_loja) VALUES ('001', CAST(X'41FF' AS TEXT)), "
+                 "('002', CAST(X'41FE' AS TEXT)), ('003', 'B')");
+        for (const char *store : {"001", "002", "003"})
+            for (const char *day : {"2026-03-01", "2026-03-02"})
+                cheques.append({store, day, 2.5});
+    }
+    int key = 0;
+    for (QVariantList cheque : cheques)
+        exec(db,
+             "INSERT INTO DEVOLVIDOS (CD_DEVOLVIDO, CD_CLIENTE, CD_LOJA, DT_DEPOSITO, "
+             "VL_CHEQUE, CD_SITUACAO) VALUES (?, ?, ?, ?, ?, '001')",
+             QVariantList{QString::number(++key), key % 2 ? "00001" : "00002"} + cheque);
+}
+
 } // namespace
 
 class tst_report : public QObject
@@ -235,6 +318,13 @@ private slots:
     void groupByGroupGivesTheSortedRows();
     void cellsOfEveryType_data();
     void cellsOfEveryType();
+    void partsGiveTheLinesReadInTurn_data();
+    void partsGiveTheLinesReadInTurn();
+    void partsReadOneStateOfTheDatabase_data();
+    void partsReadOneStateOfTheDatabase();
+    void failingPartStopsTheReport();
+    void numbersAsTheFormatWrites_data();
+    void numbersAsTheFormatWrites();
 };
 
 void tst_report::formulas_data()
@@ -888,6 +978,231 @@ void tst_report::shippedBandsDoNotOverlap()
         draw.end();
         page.save(shots + "/bandas_" + QString(QTest::currentDataTag()).section('.', 0, 0)
                   + ".png");
+    }
+}
+
+void tst_report::partsGiveTheLinesReadInTurn_data()
+{
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("days");        // a second group: the day
+    QTest::addColumn<bool>("inParts");     // read in parts on other threads
+    QTest::addColumn<QStringList>("once"); // lines shown exactly once
+    QTest::newRow("ties, empty and missing stores") << "ties"
+                                                    << "" << false << true << QStringList();
+    QTest::newRow("ties, a selection")
+        << "ties"
+        << "{devolvidos.cd_loja} <> '003' AND {devolvidos.dt_deposito} >= #2026/03/20#" << false
+        << true << QStringList();
+    QTest::newRow("ties, stores and days") << "ties"
+                                           << "" << true << true << QStringList();
+    // The stores' totals added in another order than the rows' would print ",67".
+    QTest::newRow("amounts of three decimals")
+        << "decimals"
+        << "" << false << true << QStringList{"Total Geral|;4;;;;;1248000,68;0,00"};
+    const QString name = "Empresa: A" + QString(QChar::ReplacementCharacter);
+    QTest::newRow("stores whose names read as one")
+        << "one name"
+        << "" << false << false << QStringList{name + "|", "Total " + name + "|;4;;;;;10,00;0,00"};
+}
+
+// The all-cheques report read in parts on other threads: the lines, totals
+// and record count of the rows read in turn.
+void tst_report::partsGiveTheLinesReadInTurn()
+{
+    QFETCH(QString, fixture);
+    QFETCH(QString, formula);
+    QFETCH(bool, days);
+    QFETCH(bool, inParts);
+    QFETCH(QStringList, once);
+    kq::test::TempDataFolder folder;
+    if (folder.onServer())
+        QSKIP("a server's rows are read in turn");
+    fillStores(fixture, folder.devolvidos());
+    QString error;
+    auto def = ReportDefinition::load(folder.file("1_Cheques por Data de Deposito.rpt"), &error);
+    QVERIFY2(def, qPrintable(error));
+    if (days)
+        def->groups << ReportGroup{"DT_DEPOSITO", "Dia", "dd/mm/yyyy"};
+    const Reading inTurn = readReport(*def, folder.devolvidos(), formula, 1);
+    const Reading parts = readReport(*def, folder.devolvidos(), formula, 3);
+    QVERIFY2(inTurn.failure.isEmpty() && parts.failure.isEmpty(),
+             qPrintable(inTurn.failure + parts.failure));
+    QCOMPARE(inTurn.threads, 0);
+    QCOMPARE(parts.threads > 0, inParts);
+    QCOMPARE(parts.lines, inTurn.lines);
+    QCOMPARE(parts.records, inTurn.records);
+    QVERIFY(inTurn.records >= 4);
+    for (const QString &line : once)
+        QVERIFY2(inTurn.lines.count(line) == 1, qPrintable(line + "\n" + inTurn.lines.join('\n')));
+}
+
+void tst_report::partsReadOneStateOfTheDatabase_data()
+{
+    QTest::addColumn<int>("writes"); // connections opened with a write beside them
+    QTest::addColumn<int>("threads");
+    // The second reader starts after the write, the first before it: all
+    // start again.
+    QTest::newRow("a write as the second reader starts") << 1 << 3;
+    // Writes through every try: the rows are read in turn.
+    QTest::newRow("writes as every reader starts") << 1000 << 0;
+}
+
+// Another connection writes while the report's readers start their reading:
+// the report is the database as it was after the writes, read whole, never
+// parts of it before and parts after.
+void tst_report::partsReadOneStateOfTheDatabase()
+{
+    QFETCH(int, writes);
+    QFETCH(int, threads);
+    kq::test::TempDataFolder folder;
+    if (folder.onServer())
+        QSKIP("a server's rows are read in turn");
+    const QString db = folder.devolvidos();
+    fillTies(db, 3000);
+    QString error;
+    auto def = ReportDefinition::load(folder.file("1_Cheques por Data de Deposito.rpt"), &error);
+    QVERIFY2(def, qPrintable(error));
+    int opened = 0;
+    int written = 0;
+    Reading parts;
+    {
+        // A cheque more at every store, from the program's own connection,
+        // as the third connection of the report (its second reader) opens,
+        // and as the later ones do.
+        kq::test::EveryConnection write([&](sqlite3 *) {
+            if (++opened < 3 || written == writes)
+                return;
+            ++written;
+            kq::data::exec(db,
+                           "INSERT INTO DEVOLVIDOS (CD_DEVOLVIDO, CD_CLIENTE, CD_LOJA, "
+                           "DT_DEPOSITO, VL_CHEQUE, CD_SITUACAO) SELECT 'N' || ? || CD_loja, "
+                           "'00001', CD_loja, '2026-03-05', 1000, '001' FROM lojas",
+                           {written});
+        });
+        parts = readReport(*def, db, QString(), 3);
+    }
+    QVERIFY(written > 0);
+    const Reading after = readReport(*def, db, QString(), 1);
+    QVERIFY2(parts.failure.isEmpty(), qPrintable(parts.failure));
+    QCOMPARE(parts.threads, threads);
+    QCOMPARE(parts.records, after.records);
+    QCOMPARE(parts.lines, after.lines);
+}
+
+// A part that fails midway on its thread stops the report where the reading
+// in turn stops: the data layer's text, the lines read before it and no
+// totals; the window tells it and goes.
+void tst_report::failingPartStopsTheReport()
+{
+    kq::test::TempDataFolder folder;
+    if (folder.onServer())
+        QSKIP("a server's rows are read in turn");
+    kq::test::ScriptedDialogs dialogs;
+    const QString db = folder.devolvidos();
+    fillTies(db, 3000);
+    // The disk fails after 40 cheques of the store 'Lója B', on whichever
+    // connection reads them.
+    std::atomic<int> left{0};
+    kq::test::EveryConnection failing([&left](sqlite3 *connection) {
+        sqlite3_create_function(
+            connection, "kq_falha", 1, SQLITE_UTF8, &left,
+            [](sqlite3_context *context, int, sqlite3_value **store) {
+                auto *rows = static_cast<std::atomic<int> *>(sqlite3_user_data(context));
+                if (qstrcmp(reinterpret_cast<const char *>(sqlite3_value_text(store[0])), "003")
+                        != 0
+                    || rows->fetch_sub(1) > 0)
+                    sqlite3_result_int(context, 1);
+                else
+                    sqlite3_result_error_code(context, SQLITE_IOERR_READ);
+            },
+            nullptr, nullptr);
+    });
+    kq::data::closeAllDatabases(); // opened again with the function
+    QString error;
+    auto def = ReportDefinition::load(folder.file("1_Cheques por Data de Deposito.rpt"), &error);
+    QVERIFY2(def, qPrintable(error));
+    def->filter = "kq_falha(DEVOLVIDOS.CD_LOJA)";
+    left = 40;
+    const Reading inTurn = readReport(*def, db, QString(), 1);
+    left = 40;
+    const Reading parts = readReport(*def, db, QString(), 3);
+    QCOMPARE(parts.threads, 3);
+    QVERIFY2(
+        inTurn.failure.contains(QString("Erro de leitura ou gravação no arquivo \"%1\"").arg(db)),
+        qPrintable(inTurn.failure));
+    QCOMPARE(parts.failure, inTurn.failure);
+    QCOMPARE(parts.records, inTurn.records);
+    QCOMPARE(parts.lines, inTurn.lines);
+    QVERIFY(!parts.lines.join('\n').contains("Total Geral"));
+
+    // The window: the failure is told once and the window goes.
+    const Readers three(3);
+    QTemporaryDir dir;
+    const QString rpt = dir.filePath("1_Falha.rpt");
+    QFile f(rpt);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(def->toJson());
+    f.close();
+    ReportEngine engine;
+    engine.setDataFiles(0, db);
+    engine.setReportFileName(rpt);
+    left = 40;
+    QVERIFY(engine.run());
+    QTRY_VERIFY(!engine.preview());
+    QCOMPARE(dialogs.messages.size(), 1);
+    QCOMPARE(dialogs.lastText(), inTurn.failure);
+}
+
+void tst_report::numbersAsTheFormatWrites_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("pt_BR") << "pt_BR";
+    QTest::newRow("C") << "C";
+}
+
+// A "0.00" column writes each number as formatValue does: around every
+// rounding edge, of both signs, from fractions of a cent to past a trillion,
+// reals and integers.
+void tst_report::numbersAsTheFormatWrites()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    kq::test::TempDataFolder folder;
+    const QString db = folder.devolvidos();
+    QVariantList values{0.0, -0.0, -0.004, 0.005, 0.015, 1.005, 2.675, -2.675, 0.125, -0.125};
+    values << 0.285 << 1.115 << 8.345 << 1.0 / 3 << -2.0 / 3 << 1e-9 << 1234567.895;
+    values << 999999999999.99 << 999999999999.995 << 1e12 << -1e12 << 1e15 << 1.234e20;
+    values << qlonglong(0) << qlonglong(-7) << qlonglong(123456789012345678);
+    QRandomGenerator random(730);
+    for (int i = 0; i < 3000; ++i)
+        values << (random.bounded(2) ? 1 : -1) * double(random.bounded(1000000)) / 1000.0
+                      * std::pow(10.0, random.bounded(-3, 10));
+    kq::data::exec(db, "CREATE TABLE numeros (k INTEGER PRIMARY KEY, n)");
+    {
+        kq::data::Transaction t(db);
+        kq::data::Statement insert(db, "INSERT INTO numeros (n) VALUES (?)");
+        for (const QVariant &v : values)
+            insert.run({v});
+        t.commit();
+    }
+    ReportDefinition def;
+    def.title = "Números";
+    def.select = "numeros.n";
+    def.from = "numeros";
+    def.orderBy = "numeros.k";
+    def.columns = {{"n", "Número", "0.00", 10, "", ""}};
+    QString error;
+    auto doc = ReportDocument::open(def, db, QString(), &error);
+    QVERIFY2(doc, qPrintable(error));
+    doc->readAll();
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    QCOMPARE(doc->lineCount(), values.size());
+    for (int i = 0; i < values.size(); ++i) {
+        QLocale::setDefault(QLocale(locale));
+        const QString want = formatValue(values[i], "0.00");
+        QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+        QCOMPARE(doc->line(i).cells.value(0), want);
     }
 }
 

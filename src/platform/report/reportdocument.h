@@ -3,6 +3,7 @@
 #include "data/dataerror.h"
 #include "data/rowstream.h"
 #include "platform/report/reportdefinition.h"
+#include "platform/report/reportlines.h"
 
 #include <QDateTime>
 #include <QStringList>
@@ -13,21 +14,16 @@
 
 namespace kq::platform::report {
 
-// One printed line of a report (before pagination).
-struct ReportLine
-{
-    enum Kind { GroupHeader, Detail, GroupTotal, GrandTotal };
-    Kind kind = Detail;
-    int level = 0;
-    QString text;      // group caption lines
-    QStringList cells; // per column
-};
+class ReportReaders;
 
 // The lines of one run of a report: the definition's query over a database
 // with a selection formula (parsed into bound values; fields of the
 // definition's tables only), read a part at a time and kept packed, so that
 // a report of a million cheques takes little memory and its first page is
-// ready as soon as the database gives its first rows.
+// ready as soon as the database gives its first rows. Where the rows are read
+// group by group on SQLite, runs of groups are read on threads of their own
+// (readers()), all in one state of the database, and their lines are taken in
+// order: the same lines and totals as read in turn.
 class ReportDocument
 {
 public:
@@ -38,7 +34,16 @@ public:
     static std::unique_ptr<ReportDocument> open(const ReportDefinition &def, const QString &dbPath,
                                                 const QString &formula, QString *error);
 
-    // Reads up to `rows` more records; false once every record is read.
+    // Threads that read a report's groups (1: the rows are read in turn, on
+    // the thread that reads the document). Set before open().
+    static void setReaders(int count);
+    static int readers();
+    // The threads that read this report's groups (0: read in turn).
+    int threads() const { return m_threads; }
+
+    // Reads about `rows` more records (more where the threads have read
+    // more; fewer when they have read nothing new for a few milliseconds);
+    // false once every record is read.
     // Throws DataError when the reading fails: the document stays incomplete
     // (no totals) and every later read throws the same failure.
     bool readMore(int rows);
@@ -47,13 +52,13 @@ public:
     void readAll();
     bool isComplete() const { return m_complete; }
 
-    const ReportDefinition &definition() const { return m_def; }
+    const ReportDefinition &definition() const { return m_rules->def; }
     QString formula() const { return m_formula; }
     QDateTime made() const { return m_made; }
     qint64 recordCount() const { return m_records; }
-    int lineCount() const { return int(m_index.size()); }
-    ReportLine line(int i) const;
-    ReportLine::Kind kind(int i) const { return ReportLine::Kind(m_kinds[size_t(i)]); }
+    int lineCount() const { return m_build->lines().size(); }
+    ReportLine line(int i) const { return m_build->lines().line(i); }
+    ReportLine::Kind kind(int i) const { return m_build->lines().kind(i); }
 
     // Every line (tests and small reports).
     QVector<ReportLine> lines() const;
@@ -63,43 +68,22 @@ public:
 
 private:
     ReportDocument() = default;
-    void append(const ReportLine &line);
-    // A line already packed: the caption, then each cell after a separator.
-    void appendPacked(ReportLine::Kind kind, int level, const QByteArray &bytes);
-    void addRow(const kq::data::RowStream::Cell *row);
-    // The first group whose value the row changes; the group count when none.
-    int changedGroup(const kq::data::RowStream::Cell *row) const;
+    // Takes in what the threads have read.
+    bool takeRead(int rows);
     void finish();
-    void closeGroups(int from);
-    void totalLine(int level, const QString &caption);
 
-    ReportDefinition m_def;
+    std::unique_ptr<const LineRules> m_rules;
+    std::unique_ptr<LineBuilder> m_build;
     QString m_formula;
     QDateTime m_made;
+    QVector<int> m_fields; // query column of each column, then of each group
     std::unique_ptr<kq::data::RowStream> m_rows;
-    QVector<int> m_fields;   // query column of each column, then of each group
-    QVector<int> m_formats;  // how each column's cells are written (CellFormat)
-    QVector<int> m_totalled; // columns that carry a total
-    QVector<bool> m_summed;  // columns whose total is a sum
+    std::unique_ptr<ReportReaders> m_readers;
+    std::vector<kq::data::RowStream::Cell> m_cells; // the row being read
     bool m_complete = false;
     std::optional<kq::data::DataError> m_failure;
     qint64 m_records = 0;
-
-    // Lines packed in blocks: kind, level, length, then the UTF-8 of the
-    // caption and the cells separated by a unit separator.
-    std::vector<std::unique_ptr<char[]>> m_blocks;
-    size_t m_blockUsed = 0;
-    std::vector<quint64> m_index; // block << 32 | offset
-    std::vector<quint8> m_kinds;
-
-    // Running groups and totals.
-    std::vector<kq::data::RowStream::Cell> m_cells; // the row being read
-    QByteArray m_packed;                            // its detail line
-    QVariantList m_current;
-    QVector<QByteArray> m_currentBytes; // UTF-8 of the current texts
-    QStringList m_captions;
-    QVector<QVector<double>> m_sums;
-    QVector<QVector<int>> m_counts;
+    int m_threads = 0;
 };
 
 } // namespace kq::platform::report
