@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <QByteArray>
 #include <QTime>
 #include <charconv>
 #include <cmath>
@@ -40,6 +41,24 @@ QString formatFixed2(double value)
     if (r == 0)
         r = 0; // no "-0,00"
     return locale.toString(r, 'f', 2);
+}
+
+bool appendFixed2(double value, const QByteArray &point, QByteArray *out)
+{
+    double rounded = roundHalfAway(value, 2);
+    if (!(std::fabs(rounded) < 1e12))
+        return false;
+    if (rounded == 0)
+        rounded = 0; // no "-0,00"
+    char text[32];
+    const auto [end, ec]
+        = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 2);
+    if (ec != std::errc())
+        return false;
+    out->append(text, end - 3 - text);
+    out->append(point);
+    out->append(end - 2, 2);
+    return true;
 }
 
 QString formatCurrency(double value)

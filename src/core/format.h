@@ -11,7 +11,12 @@ namespace kq::core {
 // Rounding is half away from zero on the decimal value shown.
 double roundHalfAway(double value, int decimals);
 
-QString formatFixed2(double value);            // "0.00": 1234.5 -> "1234,50" in pt_BR
+QString formatFixed2(double value); // "0.00": 1234.5 -> "1234,50" in pt_BR
+// formatFixed2's digits appended as UTF-8 with the decimal point given (the
+// locale's, read once by the caller), without building a QLocale, whose default
+// is read under a lock every thread takes. False, appending nothing, from a
+// trillion on.
+bool appendFixed2(double value, const QByteArray &point, QByteArray *out);
 QString formatCurrency(double value);          // "Currency": "R$ 1.234,50"
 QString formatPadded(qint64 value, int width); // "000": 7 -> "007"
 QString formatPlain(double value);             // plain number text, 15 significant digits

@@ -2,7 +2,6 @@
 
 #include "core/format.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstring>
 
@@ -49,27 +48,6 @@ QByteArray fixedPointOf()
         || !probe.endsWith(QLatin1String("50")))
         return QByteArray();
     return QString(probe[8]).toUtf8();
-}
-
-// A number as formatValue writes it in "0.00", without a QLocale (its default
-// is read under a lock every thread takes): the rounded value's digits, exact
-// on both roads below a trillion. False for larger numbers.
-bool appendFixed2(double value, const QByteArray &point, QByteArray *out)
-{
-    double rounded = roundHalfAway(value, 2);
-    if (!(std::fabs(rounded) < 1e12))
-        return false;
-    if (rounded == 0)
-        rounded = 0; // no "-0,00"
-    char text[32];
-    const auto [end, ec]
-        = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 2);
-    if (ec != std::errc())
-        return false;
-    out->append(text, end - 3 - text);
-    out->append(point);
-    out->append(end - 2, 2);
-    return true;
 }
 
 // "dd/mm/yyyy" of an ISO date text as stored, without parsing it.
