@@ -179,7 +179,8 @@ public:
     }
     double real(int column) const override
     {
-        return std::strtod(PQgetvalue(m_batch.get(), m_row, column), nullptr);
+        // The server writes "203.67" whatever the locale of this process.
+        return m_batch.bytes(m_row, column).toDouble();
     }
     QByteArrayView bytes(int column) const override
     {
