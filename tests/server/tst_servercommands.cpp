@@ -117,24 +117,31 @@ private slots:
     }
 
     // A new folder gets the default reports and letter templates whichever
-    // engine holds its business database.
+    // engine holds its business database, also a second desk's folder on a
+    // server that already has the office's tables.
     void newFolderGetsShippedFiles_data()
     {
         QTest::addColumn<bool>("onServer");
-        QTest::newRow("SQLite") << false;
-        QTest::newRow("servidor") << true;
+        QTest::addColumn<bool>("tablesThere");
+        QTest::newRow("SQLite") << false << false;
+        QTest::newRow("servidor") << true << false;
+        QTest::newRow("servidor com as tabelas") << true << true;
     }
 
     void newFolderGetsShippedFiles()
     {
         QFETCH(bool, onServer);
+        QFETCH(bool, tablesThere);
         kq::test::ServerDatabase server;
+        if (tablesThere)
+            QVERIFY(prepareServerDatabase(server.settings()));
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("dados"));
         if (onServer) {
             const Said r = initOnServer(folder, server.settings());
             QVERIFY2(r.status == 0, qPrintable(r.err));
-            QVERIFY2(r.out.contains(QStringLiteral("criado: devolvidos.mdb")), qPrintable(r.out));
+            QCOMPARE(r.out.contains(QStringLiteral("criado: devolvidos.mdb")), !tablesThere);
+            QVERIFY2(r.out.contains(QStringLiteral("criado: MENU.mdb")), qPrintable(r.out));
         } else {
             prepareDataFolder(folder);
         }
