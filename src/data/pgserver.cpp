@@ -195,14 +195,16 @@ ServerSettings serverOfConnection(const QString &name)
 QSqlDatabase openServer(const ServerSettings &settings, const QString &name, bool reopen)
 {
     if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen() && pgAlive(db))
-            return db;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen() && pgAlive(db))
+                return db;
+        }
         // The server undid the transaction: nothing more of it runs.
         if (!reopen)
             throw serverError(QStringLiteral("08006"), QStringLiteral("conexão perdida"),
                               settings.name(), kSource);
-        dropConnection(name); // the server dropped it: a new one
+        dropConnection(name); // the server dropped it: a new one (no handle of it is held)
     }
     if (!QSqlDatabase::isDriverAvailable(kDriver))
         throw DataError(ErrorNumber::ServerUnavailable,
