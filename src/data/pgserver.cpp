@@ -157,6 +157,19 @@ void learnPassword(const ServerSettings &s, Session &session)
     session.probed = true;
 }
 
+// A notice of the server (a statement's "already exists, skipping"...) goes
+// to the error log, never to the console; `connection` is its pg_conn.
+void noticeToLog(void *connection, const PGresult *notice)
+{
+    auto *c = static_cast<pg_conn *>(connection);
+    const char *text = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+    postNote(QStringLiteral("Aviso do servidor de banco de dados \"%1:%2/%3\": %4")
+                 .arg(QString::fromUtf8(PQhost(c)), QString::fromUtf8(PQport(c)),
+                      QString::fromUtf8(PQdb(c)),
+                      text ? QString::fromUtf8(text)
+                           : QString::fromUtf8(PQresultErrorMessage(notice)).trimmed()));
+}
+
 void dropConnection(const QString &name)
 {
     {
@@ -224,7 +237,9 @@ QSqlDatabase openServer(const ServerSettings &settings, const QString &name, boo
         db.setPassword(session.password);
         db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kq-730"));
         if (db.open()) {
-            PQclear(PQexec(pgHandle(db), kSession));
+            pg_conn *h = pgHandle(db);
+            PQsetNoticeReceiver(h, &noticeToLog, h);
+            PQclear(PQexec(h, kSession));
             connections().insert(name, settings);
             if (!session.upgradeFailed)
                 session.upgradeFailed = !upgradeServerSchema(db);
