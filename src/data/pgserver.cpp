@@ -102,8 +102,33 @@ Probe probe(const ServerSettings &s, const QString &password)
     return p;
 }
 
+[[noreturn]] void refused(const ServerSettings &s, const QString &why);
+
+// The server answered but would not open the database: what it said, in
+// Portuguese. Empty for another answer, or none (server down, network).
+QString connectionRefusal(const ServerSettings &s, const QString &why)
+{
+    static const QRegularExpression database(
+        QStringLiteral("database \"([^\"]*)\" does not exist"));
+    static const QRegularExpression role(QStringLiteral("role \"([^\"]*)\" does not exist"));
+    if (const QRegularExpressionMatch m = database.match(why); m.hasMatch())
+        return QStringLiteral("O servidor de banco de dados \"%1\" não tem o banco de dados "
+                              "\"%2\".")
+            .arg(s.name(), m.captured(1));
+    if (const QRegularExpressionMatch m = role.match(why); m.hasMatch())
+        return QStringLiteral("O servidor de banco de dados \"%1\" não tem o usuário \"%2\".")
+            .arg(s.name(), m.captured(1));
+    return QString();
+}
+
 [[noreturn]] void unreachable(const ServerSettings &s, const QString &why)
 {
+    if (why.contains(QLatin1String("password authentication failed")))
+        refused(s, why);
+    const QString refusal = connectionRefusal(s, why);
+    if (!refusal.isEmpty())
+        throw DataError(ErrorNumber::ServerUnavailable, refusal, kSource,
+                        QStringLiteral("PostgreSQL: %1 (%2)").arg(why, s.name()));
     throw DataError(ErrorNumber::ServerUnavailable,
                     QStringLiteral("Não foi possível conectar ao servidor de banco de dados "
                                    "\"%1\". Verifique se o servidor está ligado e a rede "
