@@ -88,6 +88,7 @@ private slots:
         const int row = grid->findRow(3, QStringLiteral("0000000001"));
         QVERIFY(row >= 0);
         QCOMPARE(grid->textAt(row, 6), QStringLiteral("R$ 203,67"));
+        kq::test::shot(w, QStringLiteral("servidor-fconsultas1"));
         QVERIFY2(shell.dialogs.messages.isEmpty(), qPrintable(shell.dialogs.lastText()));
     }
 
@@ -162,6 +163,7 @@ private slots:
         QVERIFY(clickRow(grid, row));
         const QByteArray boxName = numberBox.toLatin1();
         QCOMPARE(kq::test::ctl<QLineEdit>(w, boxName.constData())->text(), shown);
+        kq::test::shot(w, QStringLiteral("servidor-") + screen);
         if (!typedBox.isEmpty()) {
             const QByteArray typedName = typedBox.toLatin1();
             auto *box = kq::test::ctl<QLineEdit>(w, typedName.constData());
