@@ -56,10 +56,7 @@ public:
         if (!sqlite3_stmt_readonly(m_stmt)) {
             sqlite3_finalize(m_stmt);
             m_stmt = nullptr;
-            throw DataError(ErrorNumber::SqlFailed,
-                            QStringLiteral("Uma leitura de registros não pode gravar no banco de "
-                                           "dados."),
-                            kSource);
+            throw readingWouldWrite(kSource);
         }
         const int n = sqlite3_column_count(m_stmt);
         for (int i = 0; i < n; ++i)
