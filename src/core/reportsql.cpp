@@ -447,8 +447,10 @@ private:
             return;
         }
         expr();
+        if (!ok())
+            return;
         QString name;
-        if (ok() && word("AS") && alias(&name, true))
+        if (word("AS") ? alias(&name, true) : alias(&name, false))
             m_aliases.insert(name.toLower());
     }
 

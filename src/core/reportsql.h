@@ -21,7 +21,7 @@ struct ReportSql
 //   tabelas := source { "," source | join source ON expr | CROSS JOIN source }
 //   source  := table [[AS] alias] | "(" tabelas ")"
 //   join    := [INNER | LEFT [OUTER] | RIGHT [OUTER] | FULL [OUTER]] JOIN
-//   campos  := item { "," item }, item := * | name.* | expr [AS alias]
+//   campos  := item { "," item }, item := * | name.* | expr [[AS] alias]
 //   filtro  := expr;  grupos: expr each;  ordem := expr [ASC|DESC] { "," ... }
 //   expr    := the operators (OR AND NOT, = <> != < <= > >=, LIKE, BETWEEN,
 //              IN (list), IS [NOT] NULL, + - * / % ||, CASE), columns of the

@@ -200,7 +200,7 @@ void tst_reportfiles::accepted_data()
     QTest::addColumn<Parts>("parts");
     QTest::addColumn<QStringList>("rows"); // the first field of each row
     QTest::newRow("aliases, outer and bracketed joins")
-        << Parts{"l.DS_LOJA AS x, c.nm_cliente",
+        << Parts{"l.DS_LOJA AS x, c.nm_cliente cliente",
                  "(DEVOLVIDOS d INNER JOIN LOJAS AS l ON l.CD_LOJA = d.CD_LOJA) LEFT OUTER JOIN "
                  "CLIENTES c ON c.CD_CLIENTE = d.CD_CLIENTE",
                  "", "x DESC", ""}
