@@ -357,6 +357,10 @@ private:
         }
         if (u.sortTerm && m_aliases.contains(u.column.toLower()))
             return QString();
+        // The server reads a table's name standing alone as its whole row
+        // when no column of that name is there.
+        if (m_scope.contains(u.column.toLower()))
+            return notAField(u.column, u.part);
         bool found = false;
         for (const QString &table : m_scope) {
             if (!hasColumn(table, u.column))

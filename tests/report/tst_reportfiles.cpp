@@ -148,6 +148,9 @@ void tst_reportfiles::refused_data()
         << Parts{"CD_DEVOLVIDO, current_user", "DEVOLVIDOS", "", "", ""}
         << QStringLiteral("\"current_user\" não é um campo das tabelas do relatório (em "
                           "\"campos\")");
+    QTest::newRow("a whole row under a column's name")
+        << Parts{"nm_cliente", "CLIENTES, usuarios AS nm_cliente", "", "", ""}
+        << QStringLiteral("\"nm_cliente\" não é um campo das tabelas do relatório (em \"campos\")");
     QTest::newRow("the passwords")
         << Parts{"usuario, senha", "usuarios", "", "", ""} << password.arg("campos");
     QTest::newRow("the passwords, qualified")
