@@ -340,8 +340,7 @@ private:
             : reader(r)
         {
             if (++reader->m_depth > kDeepest && reader->ok())
-                reader->m_fault
-                    = QStringLiteral("\"%1\" tem parênteses demais").arg(reader->m_part);
+                reader->m_fault = QStringLiteral("\"%1\" é complexo demais").arg(reader->m_part);
         }
         ~Depth() { --reader->m_depth; }
         Reader *reader;

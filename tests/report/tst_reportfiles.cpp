@@ -148,6 +148,16 @@ void tst_reportfiles::refused_data()
         << Parts{"CD_DEVOLVIDO, current_user", "DEVOLVIDOS", "", "", ""}
         << QStringLiteral("\"current_user\" não é um campo das tabelas do relatório (em "
                           "\"campos\")");
+    QTest::newRow("nested past any report")
+        << Parts{"CD_DEVOLVIDO", "DEVOLVIDOS",
+                 QString(5000, u'(') + "VL_CHEQUE > " + QStringLiteral("- ").repeated(5000) + "1"
+                     + QString(5000, u')'),
+                 "", ""}
+        << QStringLiteral("\"filtro\" é complexo demais");
+    QTest::newRow("signs past any report")
+        << Parts{"CD_DEVOLVIDO", "DEVOLVIDOS",
+                 "VL_CHEQUE > " + QStringLiteral("- ").repeated(5000) + "1", "", ""}
+        << QStringLiteral("\"filtro\" é complexo demais");
     QTest::newRow("a whole row under a column's name")
         << Parts{"nm_cliente", "CLIENTES, usuarios AS nm_cliente", "", "", ""}
         << QStringLiteral("\"nm_cliente\" não é um campo das tabelas do relatório (em \"campos\")");
