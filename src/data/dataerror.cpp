@@ -150,6 +150,7 @@ bool isStorageFailure(int errorNumber)
     switch (errorNumber) {
     case ErrorNumber::DiskFull:
     case ErrorNumber::ReadOnly:
+    case ErrorNumber::NoReadPermission:
     case ErrorNumber::Locked:
     case ErrorNumber::Damaged:
     case ErrorNumber::NotADatabase:
@@ -235,6 +236,13 @@ DataError serverError(const QString &sqlstate, const QString &engineText, const 
         return DataError(ErrorNumber::TypeMismatch,
                          QStringLiteral("Tipos incompatíveis: %1").arg(engineText), source, detail);
     return DataError(otherNumber, engineText, source, detail);
+}
+
+DataError readingWouldWrite(const QString &source)
+{
+    return DataError(ErrorNumber::SqlFailed,
+                     QStringLiteral("Uma leitura de registros não pode gravar no banco de dados."),
+                     source);
 }
 
 } // namespace kq::data

@@ -57,6 +57,7 @@ constexpr int NoEditMode = 3020;
 constexpr int Overflow = 6;
 constexpr int DiskFull = 3026;
 constexpr int ReadOnly = 3027;
+constexpr int NoReadPermission = 3112;
 constexpr int DiskError = 3043;
 constexpr int Damaged = 3049;
 constexpr int NoSuchTable = 3078;
@@ -95,8 +96,8 @@ DataError serverError(const QString &sqlstate, const QString &engineText, const 
 
 // True for the numbers of the failures of the storage itself (a full disk,
 // a read-only or damaged file, a file in use, a file that is no database or
-// cannot be opened, a server that cannot be reached), as opposed to a fault
-// of the statement.
+// cannot be opened, a server that cannot be reached or refuses the user a
+// read), as opposed to a fault of the statement.
 bool isStorageFailure(int errorNumber);
 
 // True for the SQLSTATEs of a connection that was lost or cannot be made
@@ -107,5 +108,8 @@ bool isConnectionFailure(const QString &sqlstate);
 // damaged, not a database, disk error, cannot open), as opposed to a fault of
 // the statement.
 bool isFileFailure(int code);
+
+// A statement run to read rows that would write: refused on either engine.
+DataError readingWouldWrite(const QString &source);
 
 } // namespace kq::data

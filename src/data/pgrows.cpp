@@ -322,7 +322,7 @@ private:
     {
         const PgResult r = pgTry(m_db, sql, values);
         if (!r.ok())
-            throw statementFailure(m_db, r, kSource);
+            throw statementFailure(m_db, r, kSource, sql);
     }
 
     void fetch()
@@ -357,11 +357,12 @@ public:
     ResultRows(const QSqlDatabase &db, const QString &sql, const QVariantList &values,
                int errorNumber)
     {
-        m_batch = pgTry(db, toDialect(sql, Dialect::Postgres), values);
+        const QString text = toDialect(sql, Dialect::Postgres);
+        m_batch = pgTry(db, text, values);
         if (m_batch.get() && PQresultStatus(m_batch.get()) == PGRES_EMPTY_QUERY)
             throw DataError(ErrorNumber::SqlFailed, QStringLiteral("comando vazio"), kSource);
         if (!m_batch.ok())
-            throw pgResultFailure(db, m_batch, kSource, errorNumber);
+            throw pgResultFailure(db, m_batch, kSource, errorNumber, text);
         nameFields(db);
     }
 

@@ -307,3 +307,18 @@ QStringList serverSeedStatements()
 }
 
 } // namespace kq::data::internal
+
+namespace kq::data {
+
+QStringList businessColumnNames(const QString &table)
+{
+    QStringList out;
+    for (const internal::SchemaColumn &c : internal::businessColumns()) {
+        // The server's own row number of a table without key is no column of the schema.
+        if (c.table.compare(table, Qt::CaseInsensitive) == 0 && c.name != QLatin1String("rowid"))
+            out << c.name;
+    }
+    return out;
+}
+
+} // namespace kq::data

@@ -509,11 +509,25 @@ std::optional<QByteArray> pgParameter(const QVariant &value)
 }
 
 DataError pgFailure(const QSqlDatabase &db, const QString &sqlstate, const QString &message,
-                    const QString &source, int otherNumber)
+                    const QString &source, int otherNumber, const QString &statement)
 {
     const ServerSettings s = serverOfConnection(db.connectionName());
     // Whatever the statement said, a connection that is gone is told as lost.
     const QString state = pgAlive(db) ? sqlstate : QStringLiteral("08006");
+    static const QRegularExpression reads(QStringLiteral("^\\s*(SELECT|DECLARE|FETCH)\\b"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const bool reading = statement.contains(reads);
+    // The reading connections' transactions are read-only.
+    if (state == QLatin1String("25006") && reading)
+        return readingWouldWrite(source);
+    if (state == QLatin1String("42501") && reading)
+        return DataError(ErrorNumber::NoReadPermission,
+                         QStringLiteral("O usuário não tem permissão de ler esses dados no banco "
+                                        "de dados do servidor \"%1\". Peça a permissão ao "
+                                        "responsável pelo servidor.")
+                             .arg(s.name()),
+                         source,
+                         QStringLiteral("PostgreSQL %1: %2 (%3)").arg(state, message, s.name()));
     return serverError(state, message, s.name(), source, otherNumber);
 }
 
@@ -561,18 +575,19 @@ PgResult pgTry(const QSqlDatabase &db, const QString &sql, const QVariantList &g
 }
 
 DataError pgResultFailure(const QSqlDatabase &db, const PgResult &r, const QString &source,
-                          int otherNumber)
+                          int otherNumber, const QString &statement)
 {
     pg_conn *h = pgHandle(db);
     const QString message = r.get() ? r.message()
                                     : (h ? QString::fromUtf8(PQerrorMessage(h)).trimmed()
                                          : QStringLiteral("sem conexão"));
-    return pgFailure(db, r.sqlstate(), message, source, otherNumber);
+    return pgFailure(db, r.sqlstate(), message, source, otherNumber, statement);
 }
 
-DataError statementFailure(const QSqlDatabase &db, const PgResult &r, const QString &source)
+DataError statementFailure(const QSqlDatabase &db, const PgResult &r, const QString &source,
+                           const QString &statement)
 {
-    const DataError e = pgResultFailure(db, r, source, ErrorNumber::SqlFailed);
+    const DataError e = pgResultFailure(db, r, source, ErrorNumber::SqlFailed, statement);
     if (isStorageFailure(e.number()) || !r.get())
         return e;
     return DataError(ErrorNumber::SqlFailed, r.message(), source, e.detail());
@@ -583,7 +598,7 @@ PgResult pgExec(const QSqlDatabase &db, const QString &sql, const QVariantList &
 {
     PgResult r = pgTry(db, sql, values);
     if (!r.ok())
-        throw pgResultFailure(db, r, source, otherNumber);
+        throw pgResultFailure(db, r, source, otherNumber, sql);
     return r;
 }
 
@@ -600,7 +615,7 @@ QSqlQuery serverExec(const QSqlDatabase &db, const QString &sql, const QVariantL
         message = message.section(QLatin1Char('\n'), 0, 0).trimmed();
         message.remove(QRegularExpression(QStringLiteral("\\s*\\([0-9A-Z]{5}\\)$")));
         return pgFailure(db, err.nativeErrorCode(), message.isEmpty() ? err.text() : message,
-                         kSource);
+                         kSource, ErrorNumber::SqlFailed, text);
     };
     // A statement without values runs as it is (the server prepares no
     // statement that defines a table or a function).

@@ -94,12 +94,14 @@ private:
 // (values as exec() converts them), on a server connection; the result may
 // be a failure (an empty one when there is no connection).
 PgResult pgTry(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
-// The DataError of a failed result (pgFailure).
+// The DataError of a failed result of `statement` (pgFailure).
 DataError pgResultFailure(const QSqlDatabase &db, const PgResult &result, const QString &source,
-                          int otherNumber = ErrorNumber::SqlFailed);
+                          int otherNumber = ErrorNumber::SqlFailed,
+                          const QString &statement = QString());
 // As pgResultFailure, but a fault of the statement (not of the server or the
 // connection) is SqlFailed with the server's own text.
-DataError statementFailure(const QSqlDatabase &db, const PgResult &result, const QString &source);
+DataError statementFailure(const QSqlDatabase &db, const PgResult &result, const QString &source,
+                           const QString &statement = QString());
 
 // Runs one statement written for PostgreSQL, with "?" where each value goes
 // (values as exec() converts them), on a server connection. Throws DataError
@@ -108,9 +110,12 @@ PgResult pgExec(const QSqlDatabase &db, const QString &sql, const QVariantList &
                 const QString &source, int otherNumber = ErrorNumber::SqlFailed);
 
 // The DataError of a failure on a server connection: a lost connection is
-// told as lost whatever the statement's own error says.
+// told as lost whatever the statement's own error says; a permission refused
+// to `statement` that only reads (SELECT, a cursor's) is a refused read, and
+// a write it tries in a read-only transaction is refused as a reading's.
 DataError pgFailure(const QSqlDatabase &db, const QString &sqlstate, const QString &message,
-                    const QString &source, int otherNumber = ErrorNumber::SqlFailed);
+                    const QString &source, int otherNumber = ErrorNumber::SqlFailed,
+                    const QString &statement = QString());
 
 // exec() on a server connection: the statement (SQLite form, made PostgreSQL's
 // by the translation) through the driver. Throws DataError.

@@ -52,6 +52,12 @@ public:
         const int rc = sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_stmt, nullptr);
         if (rc != SQLITE_OK || !m_stmt)
             fail(rc);
+        // Rows are only read: a statement that would write is not run.
+        if (!sqlite3_stmt_readonly(m_stmt)) {
+            sqlite3_finalize(m_stmt);
+            m_stmt = nullptr;
+            throw readingWouldWrite(kSource);
+        }
         const int n = sqlite3_column_count(m_stmt);
         for (int i = 0; i < n; ++i)
             m_names << QString::fromUtf8(sqlite3_column_name(m_stmt, i));

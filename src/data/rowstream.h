@@ -29,9 +29,11 @@ public:
 
     // Runs `sql` (SQLite's form: a record source once translateJet has made it
     // so; a server gets it through toDialect) with its values bound to its "?"
-    // in order, on the database of `path`. Throws DataError when it does not
-    // run (a failure of the file or of the server told as the data layer
-    // tells it; a fault of the statement with the engine's text).
+    // in order, on the database of `path`. Only reads: a statement that would
+    // write is refused (the server's rows come in a read-only transaction).
+    // Throws DataError when it does not run (a failure of the file or of the
+    // server told as the data layer tells it; a fault of the statement with
+    // the engine's text).
     static std::unique_ptr<RowStream> open(const QString &path, const QString &sql,
                                            const QVariantList &values = {});
 

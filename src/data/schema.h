@@ -28,4 +28,9 @@ QStringList analyzedTables(const QString &fileName);
 // The seed rows of a new database of that name (may be empty).
 QString seedSql(const QString &fileName);
 
+// The columns of a table of the business database ("devolvidos.mdb") as the
+// schema writes them, in table order; none when the schema has no table of
+// that name (any letter case).
+QStringList businessColumnNames(const QString &table);
+
 } // namespace kq::data

@@ -106,7 +106,16 @@ std::optional<ServerSettings> parseServerConnection(const QString &text, QString
         s = fromUrl(t, &why);
     } else if (const auto words = keywords(t, &why)) {
         s = ServerSettings();
+        QStringList named;
         for (const auto &[key, value] : *words) {
+            // Each parameter once: a second one would win without a word.
+            const QString name = key == QLatin1String("hostaddr") ? QStringLiteral("host") : key;
+            if (named.contains(name)) {
+                why = QStringLiteral("o parâmetro \"%1\" aparece mais de uma vez").arg(name);
+                s.reset();
+                break;
+            }
+            named << name;
             if (key == QLatin1String("host") || key == QLatin1String("hostaddr")) {
                 s->host = value;
             } else if (key == QLatin1String("port")) {

@@ -32,8 +32,9 @@ struct ServerSettings
 
 // Reads a connection as given on the command line: "host=H port=P dbname=D
 // user=U" (in any order; values with blanks between single quotes) or
-// "postgresql://U@H:P/D". A password in it is refused (never stored). Empty
-// optional with the reason in *error when it cannot be read.
+// "postgresql://U@H:P/D". A password in it is refused (never stored), and so
+// is a parameter named twice (host and hostaddr are one). Empty optional with
+// the reason in *error when it cannot be read.
 std::optional<ServerSettings> parseServerConnection(const QString &text, QString *error);
 
 // The settings of a data folder: empty when the folder holds no settings

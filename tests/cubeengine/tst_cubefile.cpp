@@ -101,9 +101,10 @@ void tst_cubefile::roundTrip()
 
     CubeModel back;
     back.setPassword(password);
-    // A file with data needs no database; a layout-only one falls back to
-    // the current connection when its own database is gone.
+    // A file with data needs no database; a layout-only one is read over the
+    // cube's own connection and record source, as the screen sets them.
     back.setDatabaseName(m_db);
+    back.setRecordSource(QString::fromLatin1(cubetest::fixtureSource()));
     if (flags & SaveWithData)
         QFile::rename(m_db, m_db + QStringLiteral(".off"));
     const CubeResult r = back.load(file);

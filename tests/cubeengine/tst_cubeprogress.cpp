@@ -209,7 +209,9 @@ void tst_cubeprogress::cancelledLoadKeepsTheCube()
         QVERIFY(saved.save(file, flags));
     }
     CubeModel m;
-    define(m, QStringLiteral("SELECT * FROM big WHERE id < 100"));
+    // A layout is read over the cube's own source (the file's is not taken):
+    // the whole table, long enough to be stopped while it is read.
+    define(m);
     QVERIFY(m.rebuild());
     const QString before = cubetest::dump(m);
     Canceller c;

@@ -202,6 +202,8 @@ void tst_cubesave::syncedBeforeTakingTheName()
     QVERIFY2(calls.mid(named + 1).contains(QStringLiteral("sync ") + m_files),
              qPrintable(calls.join(u'\n')));
     CubeModel back;
+    back.setDatabaseName(m_db);
+    back.setRecordSource(QString::fromLatin1(cubetest::fixtureSource()));
     QVERIFY(back.load(file).ok);
 }
 

@@ -2,7 +2,9 @@
 
 // A record source that gives out midway, as a disk that fails while the rows
 // are read: the view "falhos" of a database gives the rows of a table and
-// then, after a number of rows, a disk error.
+// then, after a number of rows, a disk error. A report file, which reads only
+// the office's tables and calls only a few functions, fails the same with the
+// condition "abs()" (no argument: no function of SQLite).
 
 #include "data/database.h"
 #include "data/sqlitehandle.h"
@@ -25,6 +27,7 @@ struct FailingSource
     {
         sqlite3_create_function(handle(), "kq_falha", 0, SQLITE_UTF8, this, &step, nullptr,
                                 nullptr);
+        sqlite3_create_function(handle(), "abs", 0, SQLITE_UTF8, this, &step, nullptr, nullptr);
         kq::data::exec(path, QStringLiteral("CREATE VIEW IF NOT EXISTS falhos AS SELECT * FROM %1 "
                                             "WHERE kq_falha()")
                                  .arg(table));
@@ -32,6 +35,8 @@ struct FailingSource
     ~FailingSource()
     {
         sqlite3_create_function(handle(), "kq_falha", 0, SQLITE_UTF8, nullptr, nullptr, nullptr,
+                                nullptr);
+        sqlite3_create_function(handle(), "abs", 0, SQLITE_UTF8, nullptr, nullptr, nullptr,
                                 nullptr);
     }
     void failAfter(int rows) { rowsLeft = rows; }

@@ -628,7 +628,8 @@ void tst_report::failedReadingIsTold()
     ReportDefinition def;
     def.title = "Cheques";
     def.select = "CD_DEVOLVIDO, VL_CHEQUE";
-    def.from = "falhos";
+    def.from = "DEVOLVIDOS";
+    def.filter = "abs()"; // the failing source's, under a name a report may call
     def.columns = {{"CD_DEVOLVIDO", "Cheque", "", 20, "", "contagem"},
                    {"VL_CHEQUE", "Valor", "0.00", 12, "", "soma"}};
     QTemporaryDir dir;
@@ -1102,11 +1103,12 @@ void tst_report::failingPartStopsTheReport()
     const QString db = folder.devolvidos();
     fillTies(db, 3000);
     // The disk fails after 40 cheques of the store 'Lója B', on whichever
-    // connection reads them.
+    // connection reads them. A report file calls only the functions a report
+    // may: abs() of two arguments, which SQLite does not have, is the test's.
     std::atomic<int> left{0};
     kq::test::EveryConnection failing([&left](sqlite3 *connection) {
         sqlite3_create_function(
-            connection, "kq_falha", 1, SQLITE_UTF8, &left,
+            connection, "abs", 2, SQLITE_UTF8, &left,
             [](sqlite3_context *context, int, sqlite3_value **store) {
                 auto *rows = static_cast<std::atomic<int> *>(sqlite3_user_data(context));
                 if (qstrcmp(reinterpret_cast<const char *>(sqlite3_value_text(store[0])), "003")
@@ -1122,7 +1124,7 @@ void tst_report::failingPartStopsTheReport()
     QString error;
     auto def = ReportDefinition::load(folder.file("1_Cheques por Data de Deposito.rpt"), &error);
     QVERIFY2(def, qPrintable(error));
-    def->filter = "kq_falha(DEVOLVIDOS.CD_LOJA)";
+    def->filter = "abs(DEVOLVIDOS.CD_LOJA, 0)";
     left = 40;
     const Reading inTurn = readReport(*def, db, QString(), 1);
     left = 40;

@@ -479,10 +479,6 @@ CubeResult CubeModel::save(const QString &path, int flags, const CubeProgress &p
 void CubeModelPrivate::apply(const QCborMap &m)
 {
     CubeModelPrivate *d = this;
-    d->connectType = int(m.value(QStringLiteral("connectType")).toInteger(1));
-    d->connect = m.value(QStringLiteral("connect")).toString();
-    d->databaseName = m.value(QStringLiteral("databaseName")).toString();
-    d->recordSource = m.value(QStringLiteral("recordSource")).toString();
     d->autoRefresh = m.value(QStringLiteral("autoRefresh")).toBool(true);
     d->yearPart = m.value(QStringLiteral("yearPart")).toString();
     d->quarterPart = m.value(QStringLiteral("quarterPart")).toString();
@@ -708,6 +704,12 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
 
     // Build the new cube aside; the current one stays as it is on failure.
     CubeModel fresh;
+    // A file names fields of the cube's own record source: the connection,
+    // database and statement stored in it are never taken, nor run.
+    fresh.d->connectType = d->connectType;
+    fresh.d->connect = d->connect;
+    fresh.d->databaseName = d->databaseName;
+    fresh.d->recordSource = d->recordSource;
     fresh.d->apply(map);
     fresh.d->password = d->password;
     if (flags & FileData) {
@@ -718,12 +720,7 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
             && (quint32(fresh.d->rowCount) != rows || quint32(fresh.d->columns.size()) != columns))
             return failed(CubeErrCorrupt, damaged());
     } else {
-        // Layout only: the stored database, else the current connection.
-        if (!QFileInfo::exists(fresh.databasePath())) {
-            fresh.d->connectType = d->connectType;
-            fresh.d->connect = d->connect;
-            fresh.d->databaseName = d->databaseName;
-        }
+        // Layout only: its fields over the rows of the cube's own source.
         if (!fresh.d->loadSource(progress))
             return fresh.d->lastCode == CubeErrCancelled
                        ? cancelled()

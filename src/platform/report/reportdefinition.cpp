@@ -1,5 +1,7 @@
 #include "platform/report/reportdefinition.h"
 
+#include "core/reportsql.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -75,10 +77,13 @@ std::optional<ReportDefinition> ReportDefinition::parse(const QByteArray &text, 
     }
     if (d.select.isEmpty() || d.from.isEmpty() || d.columns.isEmpty())
         return fail(QStringLiteral("faltam \"campos\", \"tabelas\" ou \"colunas\""));
-    // One statement only: the texts are parts of a SELECT.
-    for (const QString &part : {d.select, d.from, d.filter, d.orderBy})
-        if (part.contains(u';'))
-            return fail(QStringLiteral("\";\" não é permitido"));
+    // The texts become one SELECT: they may only read the office's tables.
+    kq::core::ReportSql sql{d.select, d.from, d.filter, {}, d.orderBy};
+    for (const ReportGroup &g : std::as_const(d.groups))
+        sql.groups << g.field;
+    const QString fault = kq::core::reportSqlFault(sql);
+    if (!fault.isEmpty())
+        return fail(fault);
     return d;
 }
 

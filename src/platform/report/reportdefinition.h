@@ -45,7 +45,8 @@ struct ReportDefinition
     QVector<ReportColumn> columns;
     QVector<ReportGroup> groups;
 
-    // Reads a report file; empty optional and *error when it cannot.
+    // Reads a report file; empty optional and *error when it cannot, or when
+    // its SQL texts reach beyond reading the office's tables (reportsql.h).
     static std::optional<ReportDefinition> load(const QString &path, QString *error);
     static std::optional<ReportDefinition> parse(const QByteArray &text, QString *error);
     // The JSON text of a definition.

@@ -4,6 +4,7 @@
 #include "data/rowstream.h"
 #include "data/dataerror.h"
 #include "core/reportquery.h"
+#include "core/reportsql.h"
 #include "core/selectionformula.h"
 #include "platform/report/reportreaders.h"
 
@@ -32,7 +33,7 @@ FieldResolver resolverFor(const ReportDefinition &def, const QString &dbPath)
         const QRegularExpression named(
             QStringLiteral("\\b%1\\b").arg(QRegularExpression::escape(table)),
             QRegularExpression::CaseInsensitiveOption);
-        if (!def.from.contains(named))
+        if (!def.from.contains(named) || !reportMayRead(table, field))
             return QString();
         for (const QString &column : kq::data::columnNames(dbPath, table))
             if (column.compare(field, Qt::CaseInsensitive) == 0)
