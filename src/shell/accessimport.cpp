@@ -31,6 +31,8 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Importação do Access");
 const QString kNadaAlterado = QStringLiteral("Nada foi alterado na pasta.");
+const QString kImportarAssim
+    = QStringLiteral("Importar assim mesmo os registros que puderam ser lidos?");
 
 QStringList fileNames(const QList<kq::import::AccessFile> &files)
 {
@@ -100,7 +102,7 @@ QString accessImportQuestion(const QString &folder, const QStringList &files)
 
 bool offerAccessImport(const QString &folder, QWidget *parent)
 {
-    kq::import::removeImportLeftovers(folder);
+    kq::import::recoverStoppedImport(folder);
     const QList<kq::import::AccessFile> files = kq::import::accessFiles(folder);
     if (files.isEmpty())
         return true;
@@ -116,10 +118,18 @@ bool offerAccessImport(const QString &folder, QWidget *parent)
         return false;
     QStringList summary;
     const ReaderNotesToLog notes;
+    kq::import::ImportOptions options = accessImportOptions();
+    options.acceptDamage = [](const QStringList &differences) {
+        return Dialogs::message(kq::import::kDamagedCounts + QLatin1Char('\n')
+                                    + differences.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                    + kImportarAssim,
+                                kTitulo, Buttons::YesNo, Icon::Warning, Answer::No)
+               == Answer::Yes;
+    };
     try {
         kq::platform::Progress progress(kq::import::kImportingLabel, 0, parent);
         summary = kq::import::importSummary(
-            kq::import::jet::importAccessFolder(folder, accessImportOptions(), &progress));
+            kq::import::jet::importAccessFolder(folder, options, &progress));
     } catch (const kq::import::ImportCancelled &) {
         Dialogs::message(QStringLiteral("Importação cancelada. ") + kNadaAlterado, kTitulo);
         return false;
@@ -166,7 +176,7 @@ int importAccessCommand(const QString &folder, QTextStream &out, QTextStream &er
 
 int offerAccessImportCommand(const QString &folder, QTextStream &out, QTextStream &err)
 {
-    kq::import::removeImportLeftovers(folder);
+    kq::import::recoverStoppedImport(folder);
     const QList<kq::import::AccessFile> files = kq::import::accessFiles(folder);
     if (files.isEmpty())
         return -1;
