@@ -162,10 +162,15 @@ void checkHoldsProgramTables(const SourceDatabase &source, const AccessFile &fil
                               .arg(QFileInfo(file.path).fileName(), file.name));
 }
 
+// A count as the office reads it ("2.406"), whatever the machine's language.
+QString count(qint64 n)
+{
+    return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(n);
+}
+
 QString rows(qint64 n)
 {
-    return n == 1 ? QStringLiteral("1 registro")
-                  : QStringLiteral("%1 registros").arg(QLocale().toString(n));
+    return n == 1 ? QStringLiteral("1 registro") : QStringLiteral("%1 registros").arg(count(n));
 }
 
 // Writes what is in the file, and the entry that names it, to the disk.
@@ -328,8 +333,7 @@ bool undoSwitch(const QString &dir, const Note &note)
         QFile::remove(kq::data::dataFile(dir, s.built));
         const QString keptOld = kept + QLatin1Char('/') + s.old;
         if (holds(old, s.oldSum)) {
-            if (holds(keptOld, s.oldSum))
-                QFile::remove(keptOld);
+            QFile::remove(keptOld); // a copy, whole or not
             continue;
         }
         if (!holds(keptOld, s.oldSum) || QFileInfo::exists(old)
@@ -403,7 +407,7 @@ QHash<QString, HeldFolder> &heldFolders()
 QString difference(const QString &file, const TableCount &t)
 {
     return QStringLiteral("Tabela %1 (%2): o arquivo diz %3, foram lidos %4.")
-        .arg(t.table, file, rows(t.stated), QLocale().toString(t.rows));
+        .arg(t.table, file, rows(t.stated), count(t.rows));
 }
 
 // Rows lost to damage (or made up by it) are never imported as complete:
@@ -603,7 +607,7 @@ QStringList importSummary(const FolderReport &report)
             lines << QStringLiteral("  %1: %2").arg(t.table, rows(t.rows));
             if (t.rows != t.stated)
                 damaged << QStringLiteral("%1 (o arquivo diz %2, foram lidos %3)")
-                               .arg(t.table, rows(t.stated), QLocale().toString(t.rows));
+                               .arg(t.table, rows(t.stated), count(t.rows));
         }
         const auto list = [&lines](const QString &what, const QStringList &items) {
             if (!items.isEmpty())
