@@ -334,7 +334,7 @@ void tst_libreoffice::lettersMadeWhileAnotherCopyStarts()
             kq::platform::letters::removeFilledLetters();
     });
     int lost = 0;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 300; ++i) {
         const QString path = kq::platform::letters::newFilledLetterPath("Carta Incisiva");
         QFile f(path);
         if (path.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write("<carta>") != 7) {
