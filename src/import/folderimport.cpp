@@ -114,10 +114,10 @@ private:
     bool m_kept = false;
 };
 
-// Moves a file and checks that the moved file has the same bytes.
-void moveKeepingBytes(const QString &from, const QString &to, Undo &undo)
+// Moves a file whose checksum is `before` and checks that the moved file
+// has the same bytes.
+void moveKeepingBytes(const QString &from, const QString &to, const QByteArray &before, Undo &undo)
 {
-    const QByteArray before = checksum(from);
     if (!QFile::rename(from, to)) {
         if (!QFile::copy(from, to))
             throw ImportError(
@@ -569,9 +569,10 @@ FolderReport importFolder(const QString &dir, const SourceOpener &open,
     if (!QDir().mkdir(report.keptIn))
         throw ImportError(QStringLiteral("A pasta %1 não pôde ser criada.").arg(report.keptIn));
     undo.madeFolder(report.keptIn);
-    for (const AccessFile &f : files)
-        moveKeepingBytes(f.path, report.keptIn + QLatin1Char('/') + QFileInfo(f.path).fileName(),
-                         undo);
+    for (int i = 0; i < files.size(); ++i)
+        moveKeepingBytes(files[i].path,
+                         report.keptIn + QLatin1Char('/') + QFileInfo(files[i].path).fileName(),
+                         note.switches[i].oldSum, undo);
     for (int i = 0; i < files.size(); ++i) {
         const QString target = kq::data::dataFile(dir, files[i].name);
         if (!QFile::rename(built[i], target))
