@@ -21,11 +21,21 @@ constexpr QFile::Permissions kOwnerOnly = QFile::ReadOwner | QFile::WriteOwner |
 
 const QString kProgram = QStringLiteral("/kq-730");
 
-// Each letter's folder "NAME" is held through the lock of the file
-// "NAME.trava" beside it: the lock is taken before the folder exists and a
-// folder is removed only by whoever holds its lock, so no copy of the
+// Each letter's folder "cartas/NAME" is held through the lock of the file
+// "travas-cartas/NAME.trava": the lock is taken before the folder exists and
+// a folder is removed only by whoever holds its lock, so no copy of the
 // program removes another's folder between its making and its locking.
 const QString kLockSuffix = QStringLiteral(".trava");
+
+QString locksFolder()
+{
+    return QFileInfo(filledLettersFolder()).absolutePath() + QStringLiteral("/travas-cartas");
+}
+
+QString lockOf(const QString &folder)
+{
+    return locksFolder() + QLatin1Char('/') + QFileInfo(folder).fileName() + kLockSuffix;
+}
 
 // The folders of the letters this copy of the program wrote, each held under
 // a lock (flock) that the system lets go of when the copy ends.
@@ -85,7 +95,7 @@ void forgetRemovedFolders()
     std::erase_if(heldFolders(), [](const HeldFolder &h) {
         if (QFileInfo::exists(h.path))
             return false;
-        release(h.path + kLockSuffix, h.fd);
+        release(lockOf(h.path), h.fd);
         return true;
     });
 }
@@ -105,7 +115,7 @@ QString randomName()
 // running copy holds it.
 void removeUnlessHeld(const QString &folder)
 {
-    const QString lockPath = folder + kLockSuffix;
+    const QString lockPath = lockOf(folder);
     int fd = takeLock(lockPath, false);
     if (fd < 0 && errno == ENOENT)
         fd = takeLock(lockPath, true); // left without its lock: lock it to remove it
@@ -152,18 +162,19 @@ QString filledLettersFolder()
 QString newFilledLetterPath(const QString &title)
 {
     const QString folder = filledLettersFolder();
-    if (!makePrivateFolder(QFileInfo(folder).absolutePath()) || !makePrivateFolder(folder))
+    if (!makePrivateFolder(QFileInfo(folder).absolutePath()) || !makePrivateFolder(folder)
+        || !makePrivateFolder(locksFolder()))
         return QString();
     forgetRemovedFolders();
     // Two letters from one template at once each get a folder of their own,
     // locked before it is made.
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString own = folder + QLatin1Char('/') + randomName();
-        const int fd = takeLock(own + kLockSuffix, true);
+        const int fd = takeLock(lockOf(own), true);
         if (fd < 0)
             continue;
         if (::mkdir(QFile::encodeName(own).constData(), 0700) != 0) {
-            release(own + kLockSuffix, fd);
+            release(lockOf(own), fd);
             continue;
         }
         heldFolders().push_back({own, fd});
@@ -175,19 +186,22 @@ QString newFilledLetterPath(const QString &title)
 void removeFilledLetters()
 {
     QDir folder(filledLettersFolder());
-    if (!folder.exists())
+    if (!folder.exists() || !makePrivateFolder(locksFolder()))
         return;
     const QFileInfoList left = folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System
                                                     | QDir::NoDotAndDotDot);
     for (const QFileInfo &entry : left) {
-        const QString path = entry.absoluteFilePath();
         if (entry.isDir() && !entry.isSymLink())
-            removeUnlessHeld(path);
-        else if (path.endsWith(kLockSuffix))
-            removeUnlessHeld(path.chopped(kLockSuffix.size()));
+            removeUnlessHeld(entry.absoluteFilePath());
         else
-            QFile::remove(path);
+            QFile::remove(entry.absoluteFilePath());
     }
+    // The locks of folders already gone.
+    const QStringList locks
+        = QDir(locksFolder())
+              .entryList({QLatin1Char('*') + kLockSuffix}, QDir::Files | QDir::Hidden);
+    for (const QString &lock : locks)
+        removeUnlessHeld(folder.filePath(lock.chopped(kLockSuffix.size())));
 }
 
 } // namespace kq::platform::letters
