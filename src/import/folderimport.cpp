@@ -344,15 +344,16 @@ bool undoSwitch(const QString &dir, const Note &note)
     return back;
 }
 
-void recoverSwitch(const QString &dir)
+// The subfolder of the old files of a switch it finished; empty otherwise.
+QString recoverSwitch(const QString &dir)
 {
     const QString notePath = kq::data::dataFile(dir, kImportNote);
     if (!QFileInfo::exists(notePath))
-        return;
+        return QString();
     const std::optional<Note> note = readNote(notePath);
     // A note that cannot be read: everything stays as it is.
     if (!note)
-        return;
+        return QString();
     bool whole = true;
     for (const Switch &s : note->switches) {
         const QString kept = kq::data::dataFile(dir, note->keptIn) + QLatin1Char('/') + s.old;
@@ -361,10 +362,11 @@ void recoverSwitch(const QString &dir)
                     || holds(kq::data::dataFile(dir, s.target), s.builtSum))
                 && (holds(kq::data::dataFile(dir, s.old), s.oldSum) || holds(kept, s.oldSum));
     }
-    if (whole ? finishSwitch(dir, *note) : undoSwitch(dir, *note)) {
-        QFile::remove(notePath);
-        syncFile(dir);
-    }
+    if (!(whole ? finishSwitch(dir, *note) : undoSwitch(dir, *note)))
+        return QString();
+    QFile::remove(notePath);
+    syncFile(dir);
+    return whole ? kq::data::dataFile(dir, note->keptIn) : QString();
 }
 
 void removeHalfBuilt(const QString &dir)
@@ -500,16 +502,24 @@ QList<AccessFile> accessFiles(const QString &dir)
     return found;
 }
 
-void recoverStoppedImport(const QString &dir)
+QString recoverStoppedImport(const QString &dir)
 {
     const FolderLock lock(dir);
     if (!lock.held())
-        return; // another copy is importing it now
+        return QString(); // another copy is importing it now
     removeReadingFolders(dir);
-    recoverSwitch(dir);
+    const QString keptIn = recoverSwitch(dir);
     // Half-built databases go only once no switch is pending.
     if (!QFileInfo::exists(kq::data::dataFile(dir, kImportNote)))
         removeHalfBuilt(dir);
+    return keptIn;
+}
+
+QString importFinishedText(const QString &keptIn)
+{
+    return QStringLiteral("A importação interrompida foi concluída. Os arquivos antigos foram "
+                          "guardados, sem alteração, na pasta %1.")
+        .arg(keptIn);
 }
 
 FolderReport importFolder(const QString &dir, const SourceOpener &open,

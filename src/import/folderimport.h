@@ -70,8 +70,12 @@ private:
 // whole, or else puts the old files back; without one, removes the new
 // databases left half-built (the files named after the program's databases
 // with kBuildingSuffix). The old files are never removed. The folders the
-// old files were read into go too.
-void recoverStoppedImport(const QString &dir);
+// old files were read into go too. Returns the subfolder that keeps the old
+// files when it finished a switch; empty otherwise.
+QString recoverStoppedImport(const QString &dir);
+
+// Said when a start finished a stopped import.
+QString importFinishedText(const QString &keptIn);
 
 // An Access database found in a data folder under one of the program's
 // database names.

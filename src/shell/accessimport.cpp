@@ -102,7 +102,10 @@ QString accessImportQuestion(const QString &folder, const QStringList &files)
 
 bool offerAccessImport(const QString &folder, QWidget *parent)
 {
-    kq::import::recoverStoppedImport(folder);
+    const QString finished = kq::import::recoverStoppedImport(folder);
+    if (!finished.isEmpty())
+        Dialogs::message(kq::import::importFinishedText(finished), kTitulo, Buttons::Ok,
+                         Icon::Information);
     const QList<kq::import::AccessFile> files = kq::import::accessFiles(folder);
     if (files.isEmpty())
         return true;
@@ -149,6 +152,12 @@ bool offerAccessImport(const QString &folder, QWidget *parent)
 
 int importAccessCommand(const QString &folder, QTextStream &out, QTextStream &err)
 {
+    // An import killed midway and finished now is the import asked for.
+    const QString finished = kq::import::recoverStoppedImport(folder);
+    if (!finished.isEmpty()) {
+        out << kq::import::importFinishedText(finished) << '\n';
+        return 0;
+    }
     QStringList summary;
     const ReaderNotesToLog notes;
     try {
@@ -176,7 +185,9 @@ int importAccessCommand(const QString &folder, QTextStream &out, QTextStream &er
 
 int offerAccessImportCommand(const QString &folder, QTextStream &out, QTextStream &err)
 {
-    kq::import::recoverStoppedImport(folder);
+    const QString finished = kq::import::recoverStoppedImport(folder);
+    if (!finished.isEmpty())
+        out << kq::import::importFinishedText(finished) << '\n';
     const QList<kq::import::AccessFile> files = kq::import::accessFiles(folder);
     if (files.isEmpty())
         return -1;

@@ -1,3 +1,4 @@
+#include "data/datafolder.h"
 #include "support/fixturefiles.h"
 #include "shell/commandline.h"
 #include "support/base_data.h"
@@ -238,10 +239,17 @@ private slots:
     }
 
     // An import killed after it moved the old file, before the new database
-    // took its name: --init-data finishes it, never making an empty database
-    // over the office's data.
-    void initDataFinishesAKilledImport()
+    // took its name: --init-data and --import-access finish it, never making
+    // an empty database over the office's data.
+    void killedImportFinished_data()
     {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("init data") << "--init-data";
+        QTest::newRow("import access") << "--import-access";
+    }
+    void killedImportFinished()
+    {
+        QFETCH(QString, option);
         QTemporaryDir converted;
         const QByteArray old = kq::test::oldDevolvidosBytes();
         QVERIFY(kq::test::writeAll(converted.filePath("devolvidos.mdb"), old));
@@ -254,12 +262,17 @@ private slots:
         QVERIFY(kq::test::writeAll(dir.filePath("devolvidos.mdb.importando"), built));
         QVERIFY(kq::test::writeImportNote(dir.path(), "devolvidos.mdb", old,
                                           "devolvidos.mdb.importando", "devolvidos.mdb", built));
-        const Run r = run({"--init-data", dir.path()});
+        const Run r = run({option, dir.path()});
         QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith("A importação interrompida foi concluída. Os arquivos antigos "
+                                  "foram guardados, sem alteração, na pasta "
+                                  + dir.filePath("originais-access") + ".\n"),
+                 qPrintable(r.out + r.err));
         QCOMPARE(kq::test::fileBytes(dir.filePath("devolvidos.mdb")), built);
         QCOMPARE(kq::test::rowCount(dir.filePath("devolvidos.mdb"), "situacoes"), 6);
         QCOMPARE(kq::test::fileBytes(dir.filePath("originais-access/devolvidos.mdb")), old);
         QVERIFY(!QFileInfo::exists(dir.filePath("devolvidos.mdb.importando")));
+        QVERIFY(kq::data::isSqliteFile(dir.filePath("MENU.mdb")));
     }
 
     // While another copy imports the folder, --init-data makes nothing there.

@@ -273,6 +273,37 @@ private slots:
         QCOMPARE(kq::test::fileBytes(folders.dataFile("originais-access/devolvidos.mdb")), zeroed);
     }
 
+    // An import killed between moving the old file and naming the new
+    // database is finished, and said, before the folder is made ready.
+    void killedImportIsFinished()
+    {
+        kq::test::TempFolders folders;
+        kq::test::ScriptedDialogs dialogs;
+        QTemporaryDir other;
+        kq::data::prepareDataFolder(other.path());
+        kq::data::closeAllDatabases();
+        const QByteArray built = kq::test::fileBytes(other.filePath("devolvidos.mdb"));
+        const QByteArray old = kq::test::oldDevolvidosBytes();
+        QVERIFY(kq::test::writeAll(folders.dataFile("devolvidos.mdb.importando"), built));
+        QVERIFY(QDir().mkdir(folders.dataFile("originais-access")));
+        QVERIFY(kq::test::writeAll(folders.dataFile("originais-access/devolvidos.mdb"), old));
+        QVERIFY(kq::test::writeImportNote(folders.dataFolder(), "devolvidos.mdb", old,
+                                          "devolvidos.mdb.importando", "devolvidos.mdb", built));
+        finstalacao screen;
+        screen.setDirectory(folders.dataFolder());
+        screen.show();
+        QPushButton *button = ctl<QPushButton>(&screen, "Command4");
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(dialogs.texts(),
+                 (QStringList{QStringLiteral("A importação interrompida foi concluída. Os arquivos "
+                                             "antigos foram guardados, sem alteração, na pasta "
+                                             "%1.")
+                                  .arg(folders.dataFile("originais-access")),
+                              kConfigOk}));
+        QCOMPARE(kq::test::fileBytes(folders.dataFile("devolvidos.mdb")), built);
+        QCOMPARE(kq::test::fileBytes(folders.dataFile("originais-access/devolvidos.mdb")), old);
+    }
+
     // What an import stopped midway left is no data: the folder is made
     // ready as a new one, and the leftover goes.
     void leftoverOfAStoppedImportGoes()
