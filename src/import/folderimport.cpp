@@ -78,7 +78,7 @@ public:
     {
         for (const QString &name : entries(m_dir) - m_before) {
             const QString path = kq::data::dataFile(m_dir, name);
-            if (QFileInfo(path).isFile() && !m_created.contains(path))
+            if (QFileInfo(path).isFile() && !m_created.contains(path) && path != m_note)
                 created(path);
         }
     }
@@ -385,6 +385,14 @@ void removeHalfBuilt(const QString &dir)
     }
 }
 
+// The note's own temporary copy, when a kill stopped its writing.
+void removeUnfinishedNote(const QString &dir)
+{
+    for (const QString &f :
+         QDir(dir).entryList({kImportNote + QStringLiteral(".*")}, QDir::Files | QDir::Hidden))
+        QFile::remove(kq::data::dataFile(dir, f));
+}
+
 void removeReadingFolders(const QString &dir)
 {
     const QStringList folders = QDir(dir).entryList({kReadingPrefix + QLatin1Char('*')},
@@ -508,6 +516,7 @@ QString recoverStoppedImport(const QString &dir)
     if (!lock.held())
         return QString(); // another copy is importing it now
     removeReadingFolders(dir);
+    removeUnfinishedNote(dir);
     const QString keptIn = recoverSwitch(dir);
     // Half-built databases go only once no switch is pending.
     if (!QFileInfo::exists(kq::data::dataFile(dir, kImportNote)))

@@ -370,6 +370,22 @@ private slots:
         }
     }
 
+    // A note that cannot be read tells nothing safe to do: everything stays,
+    // the conversion too.
+    void unreadableNoteLeavesEverything()
+    {
+        const Converted c = converted();
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        QVERIFY(QDir().mkdir(dir + "/originais-access"));
+        QVERIFY(kq::test::writeAll(dir + "/originais-access/devolvidos.mdb", c.old));
+        QVERIFY(kq::test::writeAll(dir + "/devolvidos.mdb.importando", c.built));
+        QVERIFY(kq::test::writeAll(dir + "/.importacao-em-andamento", "{\"originais\": \"../"));
+        const auto before = kq::test::folderSnapshot(dir);
+        kq::import::recoverStoppedImport(dir);
+        QCOMPARE(kq::test::folderSnapshot(dir), before);
+    }
+
     // While another copy imports the folder, a start neither finishes nor
     // undoes what it sees, and a second import is refused.
     void anImportOfAnotherCopyIsLeftAlone()
@@ -398,7 +414,8 @@ private slots:
     }
 
     // The old files are read into a folder beside them, which goes with the
-    // import; one a killed import left goes at the next start.
+    // import; one a killed import left goes at the next start, as does the
+    // unfinished copy of a note.
     void readingFolderStaysInTheDataFolder()
     {
         QTemporaryDir tmp;
@@ -418,8 +435,12 @@ private slots:
         const QString left = dir + '/' + kq::import::kReadingPrefix + "a1b2c3";
         QVERIFY(QDir().mkdir(left));
         QVERIFY(kq::test::writeAll(left + "/registros", "linhas do arquivo antigo"));
+        // The note of a switch whose writing a kill stopped goes too.
+        QVERIFY(kq::test::writeAll(dir + "/.importacao-em-andamento.Ab12Cd", "{\"origi"));
         kq::import::recoverStoppedImport(dir);
         QCOMPARE(reading(), QStringList());
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"devolvidos.mdb"});
         QVERIFY(QFileInfo::exists(dir + "/devolvidos.mdb"));
     }
 
