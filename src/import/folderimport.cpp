@@ -375,11 +375,17 @@ void removeHalfBuilt(const QString &dir)
     for (const QString &name : kq::data::databaseFileNames()) {
         const QString base = name + kBuildingSuffix;
         for (const QString &f : files) {
-            // base, base-2, base-3... as freeName() names them.
+            // base, base-2, base-3... as freeName() names them, and the
+            // journal SQLite kept beside one.
+            QString name = f;
+            for (const QLatin1String side :
+                 {QLatin1String("-journal"), QLatin1String("-wal"), QLatin1String("-shm")})
+                if (name.endsWith(side))
+                    name.chop(side.size());
             bool numbered = false;
-            if (f.startsWith(base + QLatin1Char('-')))
-                numbered = f.mid(base.size() + 1).toUInt(&numbered) >= 2 && numbered;
-            if (f == base || numbered)
+            if (name.startsWith(base + QLatin1Char('-')))
+                numbered = name.mid(base.size() + 1).toUInt(&numbered) >= 2 && numbered;
+            if (name == base || numbered)
                 QFile::remove(kq::data::dataFile(dir, f));
         }
     }

@@ -295,7 +295,8 @@ private slots:
         QVERIFY(kq::test::writeAll(dir + "/devolvidos.mdb", kq::test::oldDevolvidosBytes()));
         const QByteArray sqlite = QByteArray("SQLite format 3\0", 16).leftJustified(4096, '\0');
         for (const char *left :
-             {"devolvidos.mdb.importando", "devolvidos.mdb.importando-2", "MENU.mdb.importando"})
+             {"devolvidos.mdb.importando", "devolvidos.mdb.importando-2", "MENU.mdb.importando",
+              "devolvidos.mdb.importando-journal", "MENU.mdb.importando-2-wal"})
             QVERIFY(kq::test::writeAll(dir + '/' + left, sqlite));
         for (const char *kept : {"devolvidos.mdb.importando-velho", "notas.importando"})
             QVERIFY(kq::test::writeAll(dir + '/' + kept, "do escritório"));
