@@ -6,9 +6,10 @@
 //   QT_QPA_PLATFORM=offscreen bench_cubefile [--mb N] [--rounds R]
 //
 // N is the unpacked size in MB (1024 unless told). The file is of the second
-// version, whose header names no rows (its bound is 64 times its compressed
-// size); a third-version file claiming the same size for a handful of rows is
-// timed beside it.
+// version, whose header names no rows; third-version files claiming the same
+// size for a handful of rows, and for 16,777,216 rows of 32 columns (room
+// enough for it in their codes), are timed beside it. Each is bound by 64
+// times its compressed size.
 
 #include "benchmemory.h"
 #include "cube/model/cubemodel.h"
@@ -75,12 +76,13 @@ QByteArray packedZeros(quint32 size)
 
 // A plain, compressed file "with data" around the packed part, its checksums
 // right; from version 3 on with the size and the rows and columns it claims.
-QByteArray craftedFile(int version, const QByteArray &packed, quint64 size)
+QByteArray craftedFile(int version, const QByteArray &packed, quint64 size, quint32 rows = 5,
+                       quint32 columns = 14)
 {
     QByteArray bytes
         = QByteArray("KQCUBE\0", 7) + bigEndian(quint16(version)) + char(1 | 2) + checksum(packed);
     if (version >= 3)
-        bytes += bigEndian(size) + bigEndian(quint32(5)) + bigEndian(quint32(14));
+        bytes += bigEndian(size) + bigEndian(rows) + bigEndian(columns);
     return bytes + checksum(bytes) + packed;
 }
 
@@ -137,9 +139,16 @@ int main(int argc, char **argv)
     const QByteArray packed = packedZeros(size);
     const QString second = dir.filePath(QStringLiteral("v2.cub"));
     const QString third = dir.filePath(QStringLiteral("v3.cub"));
+    const QString manyRows = dir.filePath(QStringLiteral("v3-linhas.cub"));
     for (const auto &[path, version] : {std::pair{second, 2}, std::pair{third, 3}}) {
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly) || f.write(craftedFile(version, packed, size)) < 0)
+            return 1;
+    }
+    {
+        QFile f(manyRows);
+        if (!f.open(QIODevice::WriteOnly)
+            || f.write(craftedFile(3, packed, size, 16777216, 32)) < 0)
             return 1;
     }
     std::printf("crafted file: %.2f MB, unpacking to %u MB; best of %d rounds\n\n",
@@ -162,12 +171,14 @@ int main(int argc, char **argv)
         const QCborValue root = QCborValue::fromCbor(payload, &error);
         return root.isMap() ? QStringLiteral("a map") : QStringLiteral("refused, not a map");
     };
-    Figures now2, now3, before;
+    Figures now2, now3, nowRows, before;
     for (int r = 0; r < rounds; ++r) {
         const Figures a = measure(load(second));
         const Figures b = measure(load(third));
+        const Figures c = measure(load(manyRows));
         now2 = r ? best(now2, a) : a;
         now3 = r ? best(now3, b) : b;
+        nowRows = r ? best(nowRows, c) : c;
     }
     for (int r = 0; r < rounds; ++r) {
         const Figures c = measure(baseline);
@@ -175,6 +186,7 @@ int main(int argc, char **argv)
     }
     row("load, second-version file (target < 0.1 s, < 50 MB)", now2);
     row("load, third-version file claiming 5 rows", now3);
+    row("load, third-version file claiming 16,777,216 x 32", nowRows);
     row("baseline: qUncompress and parse", before);
     return 0;
 }

@@ -3,6 +3,7 @@
 #include "data/datafolder.h"
 #include "data/dataerror.h"
 #include "data/integrity.h"
+#include "import/folderimport.h"
 #include "import/jet/boundedreader.h"
 #include "platform/letters/privatefolders.h"
 #include "queries/screens.h"
@@ -23,6 +24,12 @@ int initData(const QString &dir)
 {
     QTextStream out(stdout);
     QTextStream err(stderr);
+    // Never in the middle of another copy's import of the folder.
+    const kq::import::FolderLock lock(dir);
+    if (!lock.held()) {
+        err << kq::import::importRunningText(dir) << '\n';
+        return 1;
+    }
     // A folder of the old program is imported, never made over.
     const int imported = kq::shell::offerAccessImportCommand(dir, out, err);
     if (imported > 0)

@@ -25,10 +25,57 @@ inline const QString kOriginalsFolder = QStringLiteral("originais-access");
 // complete ("devolvidos.mdb.importando").
 inline const QString kBuildingSuffix = QStringLiteral(".importando");
 
-// Removes the new databases an import left half-built in the folder when it
-// was stopped (the program killed): the files named after the program's
-// databases with kBuildingSuffix. Returns the names it removed.
-QStringList removeImportLeftovers(const QString &dir);
+// While the old files are being switched for the new databases, a note in
+// the data folder of what the import is doing; the next start finishes or
+// undoes the switch by it (recoverStoppedImport).
+inline const QString kImportNote = QStringLiteral(".importacao-em-andamento");
+
+// The folders the old files are read into, inside the data folder; one a
+// killed import left is removed at the next start.
+inline const QString kReadingPrefix = QStringLiteral(".leitura-access-");
+
+// The refusal of tables whose rows read differ from the counts the old
+// files state (rowCountDifferences follows it, a line each).
+inline const QString kDamagedCounts
+    = QStringLiteral("Os arquivos antigos estão danificados: o número de registros lidos não "
+                     "confere com o que eles dizem.");
+
+// Said when another copy of the program holds the folder for an import.
+QString importRunningText(const QString &dir);
+
+// Holds a data folder while it is imported, or while a step that must not
+// meet an import runs (making the folder ready, recovering a stopped
+// import): an advisory lock on the folder that the system lets go of when
+// the copy ends. Taken again by the same copy, it nests. A folder that does
+// not exist yet is held without a lock.
+class FolderLock
+{
+public:
+    explicit FolderLock(const QString &dir);
+    ~FolderLock();
+    // False when another copy of the program holds the folder.
+    bool held() const { return m_held; }
+
+    FolderLock(const FolderLock &) = delete;
+    FolderLock &operator=(const FolderLock &) = delete;
+
+private:
+    QString m_key;
+    bool m_held = false;
+};
+
+// Puts right what an import stopped midway (the program killed, the power
+// cut) left in the folder, unless another copy is importing it now: with
+// the note of a switch, finishes the switch when every new database is
+// whole, or else puts the old files back; without one, removes the new
+// databases left half-built (the files named after the program's databases
+// with kBuildingSuffix). The old files are never removed. The folders the
+// old files were read into go too. Returns the subfolder that keeps the old
+// files when it finished a switch; empty otherwise.
+QString recoverStoppedImport(const QString &dir);
+
+// Said when a start finished a stopped import.
+QString importFinishedText(const QString &keptIn);
 
 // An Access database found in a data folder under one of the program's
 // database names.
@@ -59,12 +106,20 @@ struct FolderReport
 // names; the databases, reports and letter templates the folder still lacks
 // are created as for a new data folder. On any failure, or a cancel, the
 // folder is left exactly as before and ImportError (or ImportCancelled) is
-// thrown.
+// thrown. Tables whose rows read differ from the counts the old files state
+// are refused (ImportError naming them) unless options.acceptDamage accepts
+// them (a No cancels). The folder is held (FolderLock) from start to end;
+// before the old files are moved, kImportNote tells what the switch does.
 FolderReport importFolder(const QString &dir, const SourceOpener &open,
                           const ImportOptions &options, kq::platform::Progress *progress = nullptr);
 
 // The closing message of an import, line by line (an empty line before each
-// database): rows per table, what the old files lacked and what was left out.
+// database): rows per table, the tables whose rows differ from the count the
+// old file states, what the old files lacked and what was left out.
 QStringList importSummary(const FolderReport &report);
+
+// The tables whose rows read differ from the counts the old files state, a
+// line each, naming the file, the table and both counts.
+QStringList rowCountDifferences(const QList<DatabaseReport> &databases);
 
 } // namespace kq::import

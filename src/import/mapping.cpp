@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
@@ -87,6 +88,14 @@ struct TargetTable
 {
     QString name;
     QList<TargetColumn> columns;
+
+    // Only a table whose every field has a default (parametros) keeps a row
+    // with nothing in it.
+    bool takesEmptyRows() const
+    {
+        return std::all_of(columns.begin(), columns.end(),
+                           [](const TargetColumn &c) { return c.whenNull.has_value(); });
+    }
 };
 
 // A field of the new table and where its value comes from.
@@ -572,6 +581,7 @@ qint64 copyTable(sqlite3 *db, const TargetTable &target, SourceTable &source, co
                          QStringList(plans.size(), QStringLiteral("?")).join(QLatin1Char(',')));
     Statement insert(db, sql);
     const int fields = int(plans.size());
+    const bool takesEmptyRows = target.takesEmptyRows();
     RowQueue queue;
     // This thread writes; another reads and converts the rows meanwhile.
     std::thread reader([&] {
@@ -585,6 +595,16 @@ qint64 copyTable(sqlite3 *db, const TargetTable &target, SourceTable &source, co
                 ++at.row;
                 if (row.size() != sourceColumns.size())
                     fail(at, QString(), QStringLiteral("o registro não pôde ser lido por inteiro"));
+                if (!takesEmptyRows && isEmptyRow(row)) {
+                    // Damage, left out: the count tells it. A batch holds
+                    // consecutive rows, for the numbers its messages give.
+                    if (batch.rows > 0 && !queue.push(std::move(batch)))
+                        return;
+                    batch = RowBatch();
+                    batch.firstRow = at.row + 1;
+                    batch.values.reserve(size_t(kBatchRows) * size_t(fields));
+                    continue;
+                }
                 batch.values.resize(size_t(batch.rows + 1) * size_t(fields));
                 // data(): a table that takes none of the old fields has no values.
                 convertRow(row, plans, options, at,
@@ -662,7 +682,7 @@ void fillDatabase(sqlite3 *db, SourceDatabase &source, const ImportOptions &opti
         const Place at{source.fileName(), target.name, 0};
         std::unique_ptr<SourceTable> table = source.table(name);
         const qint64 rows = copyTable(db, target, *table, at, options, progress, report);
-        report.tables.append({target.name, rows});
+        report.tables.append({target.name, rows, table->rowCount()});
     }
     for (const QString &name : sourceNames)
         if (!matched.contains(key(name)))
@@ -674,6 +694,15 @@ void fillDatabase(sqlite3 *db, SourceDatabase &source, const ImportOptions &opti
 }
 
 } // namespace
+
+bool isEmptyRow(const SourceRow &row)
+{
+    using T = SourceValue::Type;
+    return std::all_of(row.begin(), row.end(), [](const SourceValue &v) {
+        return v.type == T::Null || (v.type == T::Boolean && v.integer == 0)
+               || (v.type == T::Text && v.text.isEmpty());
+    });
+}
 
 ImportProgress::ImportProgress(kq::platform::Progress *progress)
     : m_progress(progress)

@@ -18,13 +18,23 @@ struct ImportOptions
     // What a password of table usuarios, stored as typed by the old program,
     // becomes: the program's own password hash.
     std::function<QString(const QString &)> hashPassword;
+    // Asked, with the lines that tell them, when the rows read from some
+    // tables differ from the counts the old files state: true imports what
+    // could be read. Without it such an import is refused.
+    std::function<bool(const QStringList &differences)> acceptDamage;
 };
 
 struct TableCount
 {
     QString table;
-    qint64 rows = 0;
+    qint64 rows = 0;   // rows imported
+    qint64 stated = 0; // rows the old file says the table has
 };
+
+// A row whose every field is empty (Yes/No fields false): in a table where
+// not every field has a default, a row the damaged file made up, not one of
+// the office's.
+bool isEmptyRow(const SourceRow &row);
 
 // What the import of one database did.
 struct DatabaseReport

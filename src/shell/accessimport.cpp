@@ -31,6 +31,8 @@ namespace {
 
 const QString kTitulo = QStringLiteral("Importação do Access");
 const QString kNadaAlterado = QStringLiteral("Nada foi alterado na pasta.");
+const QString kImportarAssim
+    = QStringLiteral("Importar assim mesmo os registros que puderam ser lidos?");
 
 QStringList fileNames(const QList<kq::import::AccessFile> &files)
 {
@@ -100,7 +102,10 @@ QString accessImportQuestion(const QString &folder, const QStringList &files)
 
 bool offerAccessImport(const QString &folder, QWidget *parent)
 {
-    kq::import::removeImportLeftovers(folder);
+    const QString finished = kq::import::recoverStoppedImport(folder);
+    if (!finished.isEmpty())
+        Dialogs::message(kq::import::importFinishedText(finished), kTitulo, Buttons::Ok,
+                         Icon::Information);
     const QList<kq::import::AccessFile> files = kq::import::accessFiles(folder);
     if (files.isEmpty())
         return true;
@@ -116,10 +121,18 @@ bool offerAccessImport(const QString &folder, QWidget *parent)
         return false;
     QStringList summary;
     const ReaderNotesToLog notes;
+    kq::import::ImportOptions options = accessImportOptions();
+    options.acceptDamage = [](const QStringList &differences) {
+        return Dialogs::message(kq::import::kDamagedCounts + QLatin1Char('\n')
+                                    + differences.join(QLatin1Char('\n')) + QLatin1Char('\n')
+                                    + kImportarAssim,
+                                kTitulo, Buttons::YesNo, Icon::Warning, Answer::No)
+               == Answer::Yes;
+    };
     try {
         kq::platform::Progress progress(kq::import::kImportingLabel, 0, parent);
         summary = kq::import::importSummary(
-            kq::import::jet::importAccessFolder(folder, accessImportOptions(), &progress));
+            kq::import::jet::importAccessFolder(folder, options, &progress));
     } catch (const kq::import::ImportCancelled &) {
         Dialogs::message(QStringLiteral("Importação cancelada. ") + kNadaAlterado, kTitulo);
         return false;
@@ -139,6 +152,12 @@ bool offerAccessImport(const QString &folder, QWidget *parent)
 
 int importAccessCommand(const QString &folder, QTextStream &out, QTextStream &err)
 {
+    // An import killed midway and finished now is the import asked for.
+    const QString finished = kq::import::recoverStoppedImport(folder);
+    if (!finished.isEmpty()) {
+        out << kq::import::importFinishedText(finished) << '\n';
+        return 0;
+    }
     QStringList summary;
     const ReaderNotesToLog notes;
     try {
@@ -166,7 +185,9 @@ int importAccessCommand(const QString &folder, QTextStream &out, QTextStream &er
 
 int offerAccessImportCommand(const QString &folder, QTextStream &out, QTextStream &err)
 {
-    kq::import::removeImportLeftovers(folder);
+    const QString finished = kq::import::recoverStoppedImport(folder);
+    if (!finished.isEmpty())
+        out << kq::import::importFinishedText(finished) << '\n';
     const QList<kq::import::AccessFile> files = kq::import::accessFiles(folder);
     if (files.isEmpty())
         return -1;

@@ -5,6 +5,7 @@
 #include "core/errorinfo.h"
 #include "platform/form.h"
 #include "core/paths.h"
+#include "import/folderimport.h"
 #include "shell/accessimport.h"
 #include "shell/fsair.h"
 #include "shell/services/procedures.h"
@@ -388,6 +389,13 @@ void finstalacao::Command4_Click()
     if (folder.isEmpty()) {
         Dialogs::message(
             QStringLiteral("Não posso criar arquivo de configuração com diretório vazio!!"));
+        return;
+    }
+    // Never in the middle of another copy's import of the folder.
+    const kq::import::FolderLock lock(folder);
+    if (!lock.held()) {
+        Dialogs::message(kq::import::importRunningText(folder), QString(),
+                         kq::platform::Buttons::Ok, kq::platform::Icon::Warning);
         return;
     }
     // The databases of the old program are imported first, when the office wants.

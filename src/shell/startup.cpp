@@ -11,6 +11,7 @@
 #include "shell/services/appstate.h"
 #include "shell/fprincipal.h"
 #include "shell/services/procedures.h"
+#include "shell/services/sysini.h"
 #include "shell/singleinstance.h"
 
 #include <QFileInfo>
@@ -120,6 +121,18 @@ void warnIfReadOnly()
     Dialogs::message(text, QString(), kq::platform::Buttons::Ok, kq::platform::Icon::Warning);
 }
 
+// What an import stopped midway (the program killed) left in the data
+// folder is put right before the main window opens its databases.
+void recoverStoppedImport()
+{
+    try {
+        kq::import::recoverStoppedImport(
+            readDataFolder(kq::core::programFile(QStringLiteral("sys.ini"))));
+    } catch (const StartupError &) {
+        // The main window's load tells what is wrong with "sys.ini".
+    }
+}
+
 bool startUp()
 {
     installServerPasswordPrompt();
@@ -132,10 +145,9 @@ bool startUp()
         registry.showModal(QStringLiteral("finstalacao"));
         return false;
     }
+    recoverStoppedImport();
     registry.load(QStringLiteral("fprincipal"));
     warnIfReadOnly();
-    // What an import stopped midway left in the data folder.
-    kq::import::removeImportLeftovers(dataFolder());
     if (!runLogin())
         return false;
     QWidget *splash = registry.show(QStringLiteral("frmSplash"));

@@ -1,3 +1,4 @@
+#include "data/datafolder.h"
 #include "support/fixturefiles.h"
 #include "shell/commandline.h"
 #include "support/base_data.h"
@@ -8,6 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using kq::shell::CommandLine;
 using Action = kq::shell::CommandLine::Action;
@@ -204,6 +209,13 @@ private slots:
                                    + "/tests/fuzz/corpus/jetaccess/mutante-0156.mdb")
             << "O arquivo devolvidos.mdb está danificado ou não é um banco do Access que o "
                "sistema importa.\nNada foi alterado na pasta.\n";
+        // The library skips the rows of a zeroed data page without a word.
+        QTest::newRow("rows lost to damage")
+            << kq::test::fileBytes(qEnvironmentVariable("KQ_TEST_SOURCE_DIR")
+                                   + "/tests/fuzz/corpus/jetaccess/pagina-de-dados-zerada.mdb")
+            << "Os arquivos antigos estão danificados: o número de registros lidos não confere "
+               "com o que eles dizem.\nTabela situacoes (devolvidos.mdb): o arquivo diz 6 "
+               "registros, foram lidos 0.\nNada foi alterado na pasta.\n";
     }
     void importAccessRefusesWhatItCannotRead()
     {
@@ -224,6 +236,59 @@ private slots:
                  bytes.isEmpty() ? 0 : 1);
         if (!bytes.isEmpty())
             QCOMPARE(kq::test::fileBytes(dir.filePath("devolvidos.mdb")), bytes);
+    }
+
+    // An import killed after it moved the old file, before the new database
+    // took its name: --init-data and --import-access finish it, never making
+    // an empty database over the office's data.
+    void killedImportFinished_data()
+    {
+        QTest::addColumn<QString>("option");
+        QTest::newRow("init data") << "--init-data";
+        QTest::newRow("import access") << "--import-access";
+    }
+    void killedImportFinished()
+    {
+        QFETCH(QString, option);
+        QTemporaryDir converted;
+        const QByteArray old = kq::test::oldDevolvidosBytes();
+        QVERIFY(kq::test::writeAll(converted.filePath("devolvidos.mdb"), old));
+        QCOMPARE(run({"--import-access", converted.path()}).status, 0);
+        const QByteArray built = kq::test::fileBytes(converted.filePath("devolvidos.mdb"));
+
+        QTemporaryDir dir;
+        QVERIFY(QDir().mkdir(dir.filePath("originais-access")));
+        QVERIFY(kq::test::writeAll(dir.filePath("originais-access/devolvidos.mdb"), old));
+        QVERIFY(kq::test::writeAll(dir.filePath("devolvidos.mdb.importando"), built));
+        QVERIFY(kq::test::writeImportNote(dir.path(), "devolvidos.mdb", old,
+                                          "devolvidos.mdb.importando", "devolvidos.mdb", built));
+        const Run r = run({option, dir.path()});
+        QCOMPARE(r.status, 0);
+        QVERIFY2(r.out.startsWith("A importação interrompida foi concluída. Os arquivos antigos "
+                                  "foram guardados, sem alteração, na pasta "
+                                  + dir.filePath("originais-access") + ".\n"),
+                 qPrintable(r.out + r.err));
+        QCOMPARE(kq::test::fileBytes(dir.filePath("devolvidos.mdb")), built);
+        QCOMPARE(kq::test::rowCount(dir.filePath("devolvidos.mdb"), "situacoes"), 6);
+        QCOMPARE(kq::test::fileBytes(dir.filePath("originais-access/devolvidos.mdb")), old);
+        QVERIFY(!QFileInfo::exists(dir.filePath("devolvidos.mdb.importando")));
+        QVERIFY(kq::data::isSqliteFile(dir.filePath("MENU.mdb")));
+    }
+
+    // While another copy imports the folder, --init-data makes nothing there.
+    void initDataWaitsForAnotherCopysImport()
+    {
+        QTemporaryDir dir;
+        const int fd = ::open(QFile::encodeName(dir.path()).constData(), O_RDONLY | O_DIRECTORY);
+        QVERIFY(fd >= 0 && ::flock(fd, LOCK_EX | LOCK_NB) == 0);
+        const Run r = run({"--init-data", dir.path()});
+        ::close(fd);
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.err, QStringLiteral("Outra cópia do programa está importando os dados da pasta "
+                                       "%1. Tente de novo quando ela terminar.\n")
+                            .arg(dir.path()));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
     }
 
     // --check-data says what it found in each database and ends with status 0

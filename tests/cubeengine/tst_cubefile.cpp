@@ -31,6 +31,7 @@ private slots:
     void readsFirstVersionFiles();
     void unpackingBounded_data();
     void unpackingBounded();
+    void tightlyPackedCubeSavedAsItIs();
     void saveFailureReported();
     void urls();
     void htmlExport_data();
@@ -453,6 +454,9 @@ void tst_cubefile::unpackingBounded_data()
         << 2 << true << -1LL << 0LL << 0 << false;
     QTest::newRow("third version") << 3 << true << 0LL << 0LL << 0 << true;
     QTest::newRow("declaring more than its rows allow") << 3 << true << gb << gb << 0 << false;
+    // Rows a header claims never let a payload unpack past 64 times its size.
+    QTest::newRow("declaring more than 64 times its size, rows claimed to match")
+        << 3 << true << gb << gb << (1 << 24) << false;
     QTest::newRow("unpacking to more than it declares") << 3 << true << -1LL << -1LL << 0 << false;
     QTest::newRow("sizes that disagree") << 3 << true << 0LL << 1LL << 0 << false;
     QTest::newRow("rows not those of the data") << 3 << true << 0LL << 0LL << 1 << false;
@@ -507,6 +511,41 @@ void tst_cubefile::unpackingBounded()
         QCOMPARE(r.code, int(CubeErrCorrupt));
         QCOMPARE(r.description, QStringLiteral("O arquivo do cubo está danificado."));
     }
+}
+
+// A cube whose data packs tighter than a load unpacks (every row alike) is
+// saved without compression and reads back whole.
+void tst_cubefile::tightlyPackedCubeSavedAsItIs()
+{
+    {
+        QSqlDatabase db
+            = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("iguais"));
+        db.setDatabaseName(m_dir.filePath(QStringLiteral("iguais.mdb")));
+        QVERIFY(db.open());
+        cubetest::execAll(db,
+                          {"CREATE TABLE iguais (loja TEXT, valor REAL)",
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                           "WHERE i < 200000) INSERT INTO iguais SELECT 'Loja Norte', 10 FROM n"});
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("iguais"));
+    CubeModel m;
+    m.setConnectType(1);
+    m.setConnect(QStringLiteral("Access"));
+    m.setDatabaseName(m_dir.filePath(QStringLiteral("iguais.mdb")));
+    m.setRecordSource(QStringLiteral("SELECT loja, valor FROM iguais"));
+    m.addField(QStringLiteral("loja"), QStringLiteral("Loja"), OrientRow);
+    m.addField(QStringLiteral("valor"), QStringLiteral("Valor"), OrientData)
+        ->setName(QStringLiteral("sumvalor"));
+    QVERIFY(m.rebuild());
+    const QString file = m_dir.filePath(QStringLiteral("iguais.cub"));
+    QVERIFY(m.save(file, SaveWithData | SaveCompressed));
+    QCOMPARE(fileBytes(file).at(9) & SaveCompressed, 0);
+    CubeModel back;
+    const CubeResult r = back.load(file);
+    QVERIFY2(r.ok, qPrintable(r.description));
+    QCOMPARE(cubetest::dump(back), cubetest::dump(m));
+    QCOMPARE(cubetest::dump(back), QStringLiteral("\nLoja Norte:2e+06\nTotal:2e+06"));
 }
 
 void tst_cubefile::saveFailureReported()

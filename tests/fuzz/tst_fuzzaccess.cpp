@@ -3,9 +3,11 @@
 // ImportError, within the reader's time limit, however the Jet reader
 // library behaves on it. The corpus holds mutants of the Jet test file
 // (make-jet-mutants.py) that once led the library into an endless loop or
-// an endless growth of memory.
+// an endless growth of memory, and the old devolvidos.mdb with its data page
+// zeroed, whose rows the library silently skips.
 #include "fuzz/fuzzengine.h"
 #include "support/fixturefiles.h"
+#include "import/folderimport.h"
 #include "import/importerror.h"
 #include "import/jetfile.h"
 #include "import/jet/boundedreader.h"
@@ -56,6 +58,20 @@ QString readAll(const QString &path)
     return QString();
 }
 
+// Imports the folder holding the file; the message of a refusal, or empty.
+QString importRefusal(const QString &dir)
+{
+    const auto open = [](const QString &path) {
+        return kq::import::jet::openBoundedJetDatabase(path, testLimits());
+    };
+    try {
+        kq::import::importFolder(dir, open, kq::import::ImportOptions());
+    } catch (const kq::import::ImportError &e) {
+        return e.message().isEmpty() ? QStringLiteral("refused without a reason") : e.message();
+    }
+    return QString();
+}
+
 } // namespace
 
 class tst_fuzzaccess : public QObject
@@ -87,22 +103,26 @@ private slots:
         kq::import::jet::setReaderNoteReceiver([&notes](const QString &n) { notes << n; });
         QElapsedTimer clock;
         clock.start();
-        const QString message = readAll(path);
+        const QString message = importRefusal(dir.path());
         // The limit, and the time to stop the child and clean up after it.
         QVERIFY2(clock.elapsed() < testLimits().seconds * 1000 + kq::test::timeLimit(3000),
                  qPrintable(QString::number(clock.elapsed())));
+        // Refused as damaged, by the reader or by the rows it could read.
+        const bool refused = message == kDamaged || message.startsWith(kq::import::kDamagedCounts);
 #ifdef __SANITIZE_ADDRESS__
         // Under the sanitizer the library's memory is laid out otherwise and
         // some of these files are read to an end instead: bounded all the same.
-        if (!message.isEmpty())
-            QCOMPARE(message, kDamaged);
+        QVERIFY2(refused || message.isEmpty() || message.contains("deste sistema"),
+                 qPrintable(message));
 #else
-        QCOMPARE(message, kDamaged);
+        QVERIFY2(refused, qPrintable(message));
 #endif
         // What the library said is kept for the log, and kept short.
         for (const QString &n : std::as_const(notes))
             QVERIFY(n.size() <= 64 * 1024);
         QCOMPARE(kq::test::fileBytes(path), kq::test::fileBytes(file));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"devolvidos.mdb"});
     }
 
     void mutatedFiles()

@@ -13,9 +13,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using kq::import::FolderReport;
 using kq::import::SourceRow;
 using kq::import::SourceValue;
+
+Q_DECLARE_METATYPE(QList<SourceRow>)
 
 namespace {
 
@@ -41,6 +47,50 @@ QString failureOf(const std::function<void()> &step)
         return e.message();
     }
     return QString();
+}
+
+// The old devolvidos.mdb and what the import makes of it.
+struct Converted
+{
+    QByteArray old = kq::test::oldDevolvidosBytes();
+    QByteArray built;
+};
+
+Converted converted()
+{
+    Converted c;
+    QTemporaryDir tmp;
+    if (kq::test::writeAll(tmp.path() + "/devolvidos.mdb", c.old)) {
+        importJet(tmp.path());
+        c.built = kq::test::fileBytes(tmp.path() + "/devolvidos.mdb");
+    }
+    return c;
+}
+
+// The folder held as another copy of the program holds it while importing.
+class AnotherCopysLock
+{
+public:
+    explicit AnotherCopysLock(const QString &dir)
+        : m_fd(::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    {}
+    ~AnotherCopysLock() { ::close(m_fd); }
+    bool held() const { return m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0; }
+
+private:
+    int m_fd;
+};
+
+// An old database of the program whose tables state `stated` rows each.
+std::unique_ptr<kq::test::MemoryDatabase> damagedSource(const QString &table,
+                                                        const QStringList &columns,
+                                                        const QList<SourceRow> &rows, qint64 stated)
+{
+    auto db = std::make_unique<kq::test::MemoryDatabase>(QStringLiteral("devolvidos.mdb"));
+    auto &t = db->add(table, columns);
+    t.rows = rows;
+    t.stated = stated;
+    return db;
 }
 
 } // namespace
@@ -245,7 +295,8 @@ private slots:
         QVERIFY(kq::test::writeAll(dir + "/devolvidos.mdb", kq::test::oldDevolvidosBytes()));
         const QByteArray sqlite = QByteArray("SQLite format 3\0", 16).leftJustified(4096, '\0');
         for (const char *left :
-             {"devolvidos.mdb.importando", "devolvidos.mdb.importando-2", "MENU.mdb.importando"})
+             {"devolvidos.mdb.importando", "devolvidos.mdb.importando-2", "MENU.mdb.importando",
+              "devolvidos.mdb.importando-journal", "MENU.mdb.importando-2-wal"})
             QVERIFY(kq::test::writeAll(dir + '/' + left, sqlite));
         for (const char *kept : {"devolvidos.mdb.importando-velho", "notas.importando"})
             QVERIFY(kq::test::writeAll(dir + '/' + kept, "do escritório"));
@@ -253,6 +304,242 @@ private slots:
         QCOMPARE(QDir(dir).entryList({"*.importando*"}, QDir::Files, QDir::Name),
                  (QStringList{"devolvidos.mdb.importando-velho", "notas.importando"}));
         QCOMPARE(kq::test::rowCount(dir + "/devolvidos.mdb", "situacoes"), 6);
+    }
+
+    // An import killed while it switched the old files for the new databases
+    // is finished at the next start when the new database is whole, undone
+    // when it is not; the old file is never lost.
+    void killedSwitchIsFinishedOrUndone_data()
+    {
+        QTest::addColumn<QString>("oldAt"); // folder, kept, both, partial copy
+        QTest::addColumn<QString>("newAt"); // building, renamed, cut
+        QTest::addColumn<bool>("finished");
+        QTest::newRow("old moved, new not yet renamed") << "kept"
+                                                        << "building" << true;
+        QTest::newRow("nothing moved yet") << "folder"
+                                           << "building" << true;
+        QTest::newRow("old copied, not yet removed") << "both"
+                                                     << "building" << true;
+        QTest::newRow("old half copied") << "partial"
+                                         << "building" << true;
+        QTest::newRow("new renamed, folder not yet made ready") << "kept"
+                                                                << "renamed" << true;
+        QTest::newRow("new database cut short, old moved") << "kept"
+                                                           << "cut" << false;
+        QTest::newRow("new database cut short, old half copied") << "partial"
+                                                                 << "cut" << false;
+    }
+    void killedSwitchIsFinishedOrUndone()
+    {
+        QFETCH(QString, oldAt);
+        QFETCH(QString, newAt);
+        QFETCH(bool, finished);
+        const Converted c = converted();
+        QVERIFY(!c.built.isEmpty());
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        const QString kept = dir + "/originais-access";
+        QVERIFY(QDir().mkdir(kept));
+        QVERIFY(kq::test::writeAll(dir + "/Carta1.doc", "modelo do escritório"));
+        if (oldAt != "kept")
+            QVERIFY(kq::test::writeAll(dir + "/devolvidos.mdb", c.old));
+        if (oldAt != "folder")
+            QVERIFY(kq::test::writeAll(kept + "/devolvidos.mdb",
+                                       oldAt == "partial" ? c.old.left(8192) : c.old));
+        const QString built
+            = dir + (newAt == "renamed" ? "/devolvidos.mdb" : "/devolvidos.mdb.importando");
+        QVERIFY(kq::test::writeAll(built, newAt == "cut" ? c.built.left(4096) : c.built));
+        QVERIFY(kq::test::writeImportNote(dir, "devolvidos.mdb", c.old, "devolvidos.mdb.importando",
+                                          "devolvidos.mdb", c.built));
+
+        kq::import::recoverStoppedImport(dir);
+        QCOMPARE(QDir(dir).entryList({".importacao*", "*.importando*"}, QDir::Files | QDir::Hidden),
+                 QStringList());
+        QCOMPARE(kq::test::fileBytes(dir + "/Carta1.doc"), QByteArray("modelo do escritório"));
+        if (finished) {
+            QCOMPARE(kq::test::fileBytes(dir + "/devolvidos.mdb"), c.built);
+            QCOMPARE(kq::test::fileBytes(kept + "/devolvidos.mdb"), c.old);
+            QCOMPARE(QDir(kept).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     QStringList{"devolvidos.mdb"});
+            // The rest of the folder is made ready as the import would.
+            QCOMPARE(kq::test::rowCount(dir + "/MENU.mdb", "CONFIG"), 23);
+        } else {
+            QCOMPARE(kq::test::fileBytes(dir + "/devolvidos.mdb"), c.old);
+            QVERIFY(!QFileInfo::exists(kept));
+            QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                     (QStringList{"Carta1.doc", "devolvidos.mdb"}));
+        }
+    }
+
+    // A note that cannot be read tells nothing safe to do: everything stays,
+    // the conversion too.
+    void unreadableNoteLeavesEverything()
+    {
+        const Converted c = converted();
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        QVERIFY(QDir().mkdir(dir + "/originais-access"));
+        QVERIFY(kq::test::writeAll(dir + "/originais-access/devolvidos.mdb", c.old));
+        QVERIFY(kq::test::writeAll(dir + "/devolvidos.mdb.importando", c.built));
+        QVERIFY(kq::test::writeAll(dir + "/.importacao-em-andamento", "{\"originais\": \"../"));
+        const auto before = kq::test::folderSnapshot(dir);
+        kq::import::recoverStoppedImport(dir);
+        QCOMPARE(kq::test::folderSnapshot(dir), before);
+    }
+
+    // While another copy imports the folder, a start neither finishes nor
+    // undoes what it sees, and a second import is refused.
+    void anImportOfAnotherCopyIsLeftAlone()
+    {
+        const Converted c = converted();
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        QVERIFY(QDir().mkdir(dir + "/originais-access"));
+        QVERIFY(kq::test::writeAll(dir + "/originais-access/devolvidos.mdb", c.old));
+        QVERIFY(kq::test::writeAll(dir + "/devolvidos.mdb.importando", c.built.left(4096)));
+        QVERIFY(kq::test::writeImportNote(dir, "devolvidos.mdb", c.old, "devolvidos.mdb.importando",
+                                          "devolvidos.mdb", c.built));
+        QVERIFY(kq::test::writeAll(dir + "/MENU.mdb", kq::test::fileBytes(kq::test::jetFixture())));
+        const auto before = kq::test::folderSnapshot(dir);
+        {
+            AnotherCopysLock other(dir);
+            QVERIFY(other.held());
+            kq::import::recoverStoppedImport(dir);
+            QCOMPARE(kq::test::folderSnapshot(dir), before);
+            QCOMPARE(failureOf([&] { importJet(dir); }), kq::import::importRunningText(dir));
+            QCOMPARE(kq::test::folderSnapshot(dir), before);
+        }
+        // Once it is gone, the half-built switch is undone.
+        kq::import::recoverStoppedImport(dir);
+        QCOMPARE(kq::test::fileBytes(dir + "/devolvidos.mdb"), c.old);
+    }
+
+    // The old files are read into a folder beside them, which goes with the
+    // import; one a killed import left goes at the next start, as does the
+    // unfinished copy of a note.
+    void readingFolderStaysInTheDataFolder()
+    {
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        QVERIFY(kq::test::writeAll(dir + "/devolvidos.mdb", kq::test::oldDevolvidosBytes()));
+        const QStringList pattern{kq::import::kReadingPrefix + "*"};
+        const auto reading = [&] {
+            return QDir(dir).entryList(pattern, QDir::Dirs | QDir::Hidden);
+        };
+        {
+            const auto db = kq::import::jet::openBoundedJetDatabase(
+                dir + "/devolvidos.mdb", kq::import::jet::readerLimits(1 << 20));
+            QCOMPARE(reading().size(), 1);
+            QVERIFY(QFileInfo::exists(dir + '/' + reading().first() + "/registros"));
+        }
+        QCOMPARE(reading(), QStringList());
+        const QString left = dir + '/' + kq::import::kReadingPrefix + "a1b2c3";
+        QVERIFY(QDir().mkdir(left));
+        QVERIFY(kq::test::writeAll(left + "/registros", "linhas do arquivo antigo"));
+        // The note of a switch whose writing a kill stopped goes too.
+        QVERIFY(kq::test::writeAll(dir + "/.importacao-em-andamento.Ab12Cd", "{\"origi"));
+        kq::import::recoverStoppedImport(dir);
+        QCOMPARE(reading(), QStringList());
+        QCOMPARE(QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"devolvidos.mdb"});
+        QVERIFY(QFileInfo::exists(dir + "/devolvidos.mdb"));
+    }
+
+    // Rows lost to damage, or made up by it, are never imported as complete:
+    // the import is refused, naming the table and both counts.
+    void rowCountsThatDifferAreRefused_data()
+    {
+        using V = SourceValue;
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QList<SourceRow>>("rows");
+        QTest::addColumn<qint64>("stated");
+        QTest::addColumn<QString>("said"); // empty: imported
+        const QStringList situacoes{"CD_situacao", "DS_situacao", "CD_ACORDO"};
+        const SourceRow first{V::string("001"), V::string("EM COBRANÇA"), V::string("0")};
+        const SourceRow second{V::string("002"), V::string("EM ACORDO"), V::string("1")};
+        const SourceRow empty{V::null(), V::string(""), V::null()};
+        QTest::newRow("fewer rows than stated")
+            << "situacoes" << situacoes << QList<SourceRow>{first, second} << qint64(2406)
+            << "Tabela situacoes (devolvidos.mdb): o arquivo diz 2.406 registros, foram lidos 2.";
+        QTest::newRow("more rows than stated")
+            << "situacoes" << situacoes << QList<SourceRow>{first, second} << qint64(1)
+            << "Tabela situacoes (devolvidos.mdb): o arquivo diz 1 registro, foram lidos 2.";
+        QTest::newRow("an empty row in a keyed table")
+            << "situacoes" << situacoes << QList<SourceRow>{first, empty} << qint64(2)
+            << "Tabela situacoes (devolvidos.mdb): o arquivo diz 2 registros, foram lidos 1.";
+        QTest::newRow("an empty row made up in VANTESCA")
+            << "VANTESCA" << QStringList{"CD_CLIENTE", "CD_VANTESCA", "DT_VANTESCA"}
+            << QList<SourceRow>{{V::string("00001"), V::string("0001"), V::dateTime(45000)},
+                                {V::null(), V::null(), V::null()}}
+            << qint64(2)
+            << "Tabela VANTESCA (devolvidos.mdb): o arquivo diz 2 registros, foram lidos 1.";
+        QTest::newRow("parametros keeps its empty row")
+            << "parametros" << QStringList{"ds_empresa", "permiteacordo"}
+            << QList<SourceRow>{{V::null(), V::null()}} << qint64(1) << "";
+        QTest::newRow("every row as stated")
+            << "situacoes" << situacoes << QList<SourceRow>{first, second} << qint64(2) << "";
+    }
+    void rowCountsThatDifferAreRefused()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(QList<SourceRow>, rows);
+        QFETCH(qint64, stated);
+        QFETCH(QString, said);
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        QVERIFY(QFile::copy(kq::test::jetFixture(), dir + "/devolvidos.mdb"));
+        const auto before = kq::test::folderSnapshot(dir);
+        const auto open = [&](const QString &) -> std::unique_ptr<kq::import::SourceDatabase> {
+            return damagedSource(table, columns, rows, stated);
+        };
+        const QString message = failureOf([&] { kq::import::importFolder(dir, open, options()); });
+        if (said.isEmpty()) {
+            QCOMPARE(message, QString());
+            QCOMPARE(kq::test::rowCount(dir + "/devolvidos.mdb", table), int(stated));
+            return;
+        }
+        QCOMPARE(message, kq::import::kDamagedCounts + '\n' + said);
+        QCOMPARE(kq::test::folderSnapshot(dir), before);
+    }
+
+    // The setup asks: a Yes imports what could be read and the closing
+    // message lists the damaged tables; a No leaves the folder as it was.
+    void damagedTablesImportedWhenAccepted()
+    {
+        using V = SourceValue;
+        const QList<SourceRow> rows{{V::string("001"), V::string("EM COBRANÇA")},
+                                    {V::string("002"), V::string("EM ACORDO")}};
+        const auto open = [&](const QString &) -> std::unique_ptr<kq::import::SourceDatabase> {
+            return damagedSource("situacoes", {"CD_situacao", "DS_situacao"}, rows, 3);
+        };
+        for (const bool accept : {false, true}) {
+            QTemporaryDir tmp;
+            const QString dir = tmp.path();
+            QVERIFY(QFile::copy(kq::test::jetFixture(), dir + "/devolvidos.mdb"));
+            const auto before = kq::test::folderSnapshot(dir);
+            QStringList asked;
+            kq::import::ImportOptions o = options();
+            o.acceptDamage = [&](const QStringList &differences) {
+                asked = differences;
+                return accept;
+            };
+            if (!accept) {
+                QVERIFY_THROWS_EXCEPTION(kq::import::ImportCancelled,
+                                         kq::import::importFolder(dir, open, o));
+                QCOMPARE(kq::test::folderSnapshot(dir), before);
+                continue;
+            }
+            const FolderReport report = kq::import::importFolder(dir, open, o);
+            QCOMPARE(asked, QStringList{"Tabela situacoes (devolvidos.mdb): o arquivo diz 3 "
+                                        "registros, foram lidos 2."});
+            QCOMPARE(kq::test::rowCount(dir + "/devolvidos.mdb", "situacoes"), 2);
+            const QStringList summary = kq::import::importSummary(report);
+            QVERIFY2(summary.contains("  Tabelas danificadas no arquivo antigo: situacoes (o "
+                                      "arquivo diz 3 registros, foram lidos 2)"),
+                     qPrintable(summary.join('\n')));
+        }
     }
 
     // A database of the program under its own name is never touched.

@@ -15,9 +15,11 @@
 #include <QUrl>
 #include <QtTest>
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <sys/stat.h>
+#include <thread>
 
 using kq::platform::letters::LibreOfficeProcessor;
 using kq::platform::letters::OfficeProfile;
@@ -106,6 +108,7 @@ private slots:
     void filledCopyInPrivateFolder();
     void leftoversRemoved();
     void lettersOfRunningCopiesKept();
+    void lettersMadeWhileAnotherCopyStarts();
 
 private:
     int runs() const { return readAll(m_log).count('\n'); }
@@ -319,6 +322,35 @@ void tst_libreoffice::lettersOfRunningCopiesKept()
     kq::platform::letters::removeFilledLetters();
     QVERIFY(!QFileInfo::exists(QFileInfo(theirs).absolutePath()));
     QCOMPARE(readAll(ours), QByteArray("<nossa>"));
+}
+
+// A copy of the program that starts while this one writes letters removes
+// none of them: each letter's folder is locked before it is made.
+void tst_libreoffice::lettersMadeWhileAnotherCopyStarts()
+{
+    std::atomic<bool> done = false;
+    std::thread starting([&done] {
+        while (!done)
+            kq::platform::letters::removeFilledLetters();
+    });
+    int lost = 0;
+    for (int i = 0; i < 300; ++i) {
+        const QString path = kq::platform::letters::newFilledLetterPath("Carta Incisiva");
+        QFile f(path);
+        if (path.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write("<carta>") != 7) {
+            ++lost;
+            continue;
+        }
+        f.close();
+        // The word processor removes the folder once it has read the letter.
+        QDir(QFileInfo(path).absolutePath()).removeRecursively();
+    }
+    done = true;
+    starting.join();
+    QCOMPARE(lost, 0);
+    QCOMPARE(QDir(kq::platform::letters::filledLettersFolder())
+                 .entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+             QStringList());
 }
 
 int main(int argc, char **argv)

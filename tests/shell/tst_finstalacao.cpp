@@ -220,6 +220,90 @@ private slots:
         QVERIFY(log.contains(QStringLiteral("IMPORTAÇÃO DO ACCESS-situacoes: 6 registros")));
     }
 
+    // Rows lost to damage are said before anything is imported: a Yes
+    // imports what could be read and the closing message lists the table; a
+    // No leaves the folder as it was.
+    void damagedTablesAreAskedAbout_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("imported as read") << true;
+        QTest::newRow("not imported") << false;
+    }
+    void damagedTablesAreAskedAbout()
+    {
+        QFETCH(bool, accept);
+        kq::test::TempFolders folders;
+        kq::test::ScriptedDialogs dialogs;
+        const QByteArray zeroed
+            = kq::test::fileBytes(qEnvironmentVariable("KQ_TEST_SOURCE_DIR")
+                                  + "/tests/fuzz/corpus/jetaccess/pagina-de-dados-zerada.mdb");
+        QVERIFY(kq::test::writeAll(folders.dataFile("devolvidos.mdb"), zeroed));
+        const auto before = kq::test::folderSnapshot(folders.dataFolder());
+        finstalacao screen;
+        screen.setDirectory(folders.dataFolder());
+        screen.show();
+        dialogs.answers << kq::platform::Answer::Yes
+                        << (accept ? kq::platform::Answer::Yes : kq::platform::Answer::No);
+        QPushButton *button = ctl<QPushButton>(&screen, "Command4");
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QVERIFY(dialogs.messages.size() >= 3);
+        const kq::platform::MessageRecord &asked = dialogs.messages[1];
+        QCOMPARE(asked.text, QStringLiteral("Os arquivos antigos estão danificados: o número de "
+                                            "registros lidos não confere com o que eles dizem.\n"
+                                            "Tabela situacoes (devolvidos.mdb): o arquivo diz 6 "
+                                            "registros, foram lidos 0.\n"
+                                            "Importar assim mesmo os registros que puderam ser "
+                                            "lidos?"));
+        QCOMPARE(int(asked.buttons), int(kq::platform::Buttons::YesNo));
+        if (!accept) {
+            QCOMPARE(dialogs.messages.size(), 3);
+            QCOMPARE(dialogs.lastText(),
+                     QStringLiteral("Importação cancelada. Nada foi alterado na pasta."));
+            QCOMPARE(kq::test::folderSnapshot(folders.dataFolder()), before);
+            QVERIFY(!QFile::exists(folders.programFile("sys.ini")));
+            return;
+        }
+        QCOMPARE(dialogs.messages.size(), 4);
+        const QString summary = dialogs.messages[2].text;
+        QVERIFY2(summary.contains(QStringLiteral("\n  situacoes: 0 registros\n  Tabelas "
+                                                 "danificadas no arquivo antigo: situacoes (o "
+                                                 "arquivo diz 6 registros, foram lidos 0)\n")),
+                 qPrintable(summary));
+        QCOMPARE(dialogs.messages[3].text, kConfigOk);
+        QCOMPARE(kq::test::fileBytes(folders.dataFile("originais-access/devolvidos.mdb")), zeroed);
+    }
+
+    // An import killed between moving the old file and naming the new
+    // database is finished, and said, before the folder is made ready.
+    void killedImportIsFinished()
+    {
+        kq::test::TempFolders folders;
+        kq::test::ScriptedDialogs dialogs;
+        QTemporaryDir other;
+        kq::data::prepareDataFolder(other.path());
+        kq::data::closeAllDatabases();
+        const QByteArray built = kq::test::fileBytes(other.filePath("devolvidos.mdb"));
+        const QByteArray old = kq::test::oldDevolvidosBytes();
+        QVERIFY(kq::test::writeAll(folders.dataFile("devolvidos.mdb.importando"), built));
+        QVERIFY(QDir().mkdir(folders.dataFile("originais-access")));
+        QVERIFY(kq::test::writeAll(folders.dataFile("originais-access/devolvidos.mdb"), old));
+        QVERIFY(kq::test::writeImportNote(folders.dataFolder(), "devolvidos.mdb", old,
+                                          "devolvidos.mdb.importando", "devolvidos.mdb", built));
+        finstalacao screen;
+        screen.setDirectory(folders.dataFolder());
+        screen.show();
+        QPushButton *button = ctl<QPushButton>(&screen, "Command4");
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        QCOMPARE(dialogs.texts(),
+                 (QStringList{QStringLiteral("A importação interrompida foi concluída. Os arquivos "
+                                             "antigos foram guardados, sem alteração, na pasta "
+                                             "%1.")
+                                  .arg(folders.dataFile("originais-access")),
+                              kConfigOk}));
+        QCOMPARE(kq::test::fileBytes(folders.dataFile("devolvidos.mdb")), built);
+        QCOMPARE(kq::test::fileBytes(folders.dataFile("originais-access/devolvidos.mdb")), old);
+    }
+
     // What an import stopped midway left is no data: the folder is made
     // ready as a new one, and the leftover goes.
     void leftoverOfAStoppedImportGoes()

@@ -11,6 +11,7 @@
 #include "shell/singleinstance.h"
 #include "shell/startup.h"
 #include "support/base_data.h"
+#include "support/fixturefiles.h"
 #include "support/shell_fixture.h"
 
 #include <QApplication>
@@ -111,6 +112,30 @@ private slots:
         QVERIFY(!kq::shell::Main());
         QWidget *w = ScreenRegistry::instance().find("fprincipal");
         QVERIFY(!w || !w->isVisible());
+    }
+
+    // A start after an import killed between moving the old file and naming
+    // the new database finishes the import before it opens the databases.
+    void killedImportFinishedAtStart()
+    {
+        kq::test::TempFolders folders;
+        kq::test::ScriptedDialogs dialogs;
+        kq::data::prepareDataFolder(folders.dataFolder());
+        kq::data::closeAllDatabases();
+        folders.writeSysIni();
+        const QByteArray old = kq::test::oldDevolvidosBytes();
+        const QByteArray built = kq::test::fileBytes(folders.dataFile("devolvidos.mdb"));
+        QVERIFY(QFile::rename(folders.dataFile("devolvidos.mdb"),
+                              folders.dataFile("devolvidos.mdb.importando")));
+        QVERIFY(QDir().mkdir(folders.dataFile("originais-access")));
+        QVERIFY(kq::test::writeAll(folders.dataFile("originais-access/devolvidos.mdb"), old));
+        QVERIFY(kq::test::writeImportNote(folders.dataFolder(), "devolvidos.mdb", old,
+                                          "devolvidos.mdb.importando", "devolvidos.mdb", built));
+        QVERIFY(kq::shell::Main());
+        QVERIFY(kq::shell::mainWindow()->isVisible());
+        QCOMPARE(dialogs.texts(), QStringList());
+        QVERIFY(!QFile::exists(folders.dataFile("devolvidos.mdb.importando")));
+        QCOMPARE(kq::test::fileBytes(folders.dataFile("originais-access/devolvidos.mdb")), old);
     }
 
     void brokenDataFolderIsReported()

@@ -8,6 +8,9 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMap>
 #include <QPair>
 #include <QString>
@@ -95,6 +98,26 @@ inline QByteArray oldTutorialBytes()
 {
     return renamedJet(QStringLiteral("filmes"),
                       {{QStringLiteral("ShortTextCol"), QStringLiteral("DS_MODULO")}});
+}
+
+// The note an import writes into the data folder before it moves the old
+// files: one old file and its new database, each by its bytes, the old file
+// bound for the subfolder "originais-access".
+inline bool writeImportNote(const QString &dir, const QString &old, const QByteArray &oldBytes,
+                            const QString &built, const QString &target,
+                            const QByteArray &builtBytes)
+{
+    const auto sum = [](const QByteArray &b) {
+        return QString::fromLatin1(QCryptographicHash::hash(b, QCryptographicHash::Sha256).toHex());
+    };
+    const QJsonObject entry{{"antigo", old},
+                            {"somaAntigo", sum(oldBytes)},
+                            {"novo", built},
+                            {"destino", target},
+                            {"somaNovo", sum(builtBytes)}};
+    const QJsonObject note{{"originais", "originais-access"}, {"bancos", QJsonArray{entry}}};
+    return writeAll(dir + QStringLiteral("/.importacao-em-andamento"),
+                    QJsonDocument(note).toJson());
 }
 
 // The import reads each old file in a child process, the running program

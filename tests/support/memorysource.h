@@ -18,6 +18,7 @@ public:
         QString name;
         QStringList columns;
         QList<kq::import::SourceRow> rows;
+        qint64 stated = -1; // the count the file states, when not its rows'
     };
 
     explicit MemoryDatabase(const QString &file = QStringLiteral("antigo.mdb"))
@@ -61,7 +62,10 @@ private:
         {}
         QString name() const override { return m_table.name; }
         QStringList columns() const override { return m_table.columns; }
-        qint64 rowCount() const override { return m_table.rows.size(); }
+        qint64 rowCount() const override
+        {
+            return m_table.stated >= 0 ? m_table.stated : m_table.rows.size();
+        }
         bool next(kq::import::SourceRow &row) override
         {
             if (m_next >= m_table.rows.size())

@@ -21,9 +21,9 @@
 // sealed payload. Version 1 files have no checks: there a payload that fails
 // to open reads as a wrong password.
 //
-// A compressed payload unpacks in steps that stop at its declared size, and a
-// size beyond what its rows and columns allow (or, before version 3, beyond
-// 64 times the compressed bytes) is refused before anything is unpacked.
+// A compressed payload unpacks in steps that stop at its declared size, its
+// room growing as the data comes; a size beyond 64 times the compressed
+// bytes (or 2 GB) is refused before anything is unpacked.
 
 #include "cube/model/cubemodel.h"
 
@@ -113,36 +113,34 @@ bool writeWhole(const QString &path, const QByteArray &header, const QByteArray 
     return false;
 }
 
-// How far a payload may unpack: the codes of every cell (4 bytes each, which
-// compress almost to nothing), then 64 times the compressed bytes for the
-// rest; never beyond 2 GB.
-qint64 unpackLimit(qint64 packed, quint32 rows, quint32 columns)
+// How far a payload may unpack: 64 times its compressed bytes, never beyond
+// 2 GB, whatever the rows and columns its header claims (anyone can sum a
+// header). A payload that packs tighter is saved as it is.
+qint64 unpackLimit(qint64 packed)
 {
     const qint64 kMost = qint64(2) << 30;
-    const quint64 cells = quint64(rows) * columns;
-    if (cells > quint64(kMost) / 4 || packed > kMost / 64)
-        return kMost;
-    return qMin(kMost, qint64(cells) * 4 + packed * 64);
+    return packed > kMost / 64 ? kMost : packed * 64;
 }
 
 // Unpacks qCompress's output (the size, 4 bytes big-endian, then a zlib
 // stream) into no more than its declared size, which must not pass `limit`
 // and must be `expected` when that is known (not negative); false unless the
-// stream ends exactly there.
+// stream ends exactly there. The room grows as the data comes, so a stream
+// that breaks off early takes no more than it gave.
 bool unpack(QByteArrayView packed, qint64 limit, qint64 expected, QByteArray *out)
 {
+    constexpr qsizetype kFirstRoom = 64 * 1024;
+    out->clear();
     if (packed.size() < 4)
         return false;
     const quint32 declared = qFromBigEndian<quint32>(packed.data());
     if (declared > limit || (expected >= 0 && declared != expected))
         return false;
-    out->resize(qsizetype(declared));
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
         return false;
-    z.next_out = reinterpret_cast<Bytef *>(out->data());
-    z.avail_out = uInt(declared);
     QByteArrayView in = packed.sliced(4);
+    qsizetype room = 0;
     int rc = Z_OK;
     while (rc == Z_OK) {
         if (z.avail_in == 0 && !in.isEmpty()) {
@@ -151,9 +149,17 @@ bool unpack(QByteArrayView packed, qint64 limit, qint64 expected, QByteArray *ou
             z.avail_in = uInt(chunk);
             in = in.sliced(chunk);
         }
+        if (z.avail_out == 0 && room < qsizetype(declared)) {
+            const qsizetype used = room;
+            room = qMin<qsizetype>(qsizetype(declared), qMax(kFirstRoom, room * 2));
+            out->resize(room);
+            z.next_out = reinterpret_cast<Bytef *>(out->data()) + used;
+            z.avail_out = uInt(room - used);
+        }
         rc = inflate(&z, Z_NO_FLUSH);
     }
-    const bool whole = rc == Z_STREAM_END && z.avail_out == 0 && z.avail_in == 0 && in.isEmpty();
+    const bool whole = rc == Z_STREAM_END && z.avail_out == 0 && room == qsizetype(declared)
+                       && z.avail_in == 0 && in.isEmpty();
     inflateEnd(&z);
     if (!whole)
         out->clear();
@@ -419,8 +425,12 @@ CubeResult CubeModel::save(const QString &path, int flags, const CubeProgress &p
     if (!step(1))
         return d->result();
     if (flags & SaveCompressed) {
-        payload = qCompress(payload, 1); // a large cube took seconds at the usual level 6
-        fileFlags |= FileCompressed;
+        // Level 1: a large cube took seconds at the usual level 6.
+        QByteArray packed = qCompress(payload, 1);
+        if (qint64(payload.size()) <= unpackLimit(packed.size())) {
+            payload = std::move(packed);
+            fileFlags |= FileCompressed;
+        }
     }
     if (!sodiumReady()) {
         d->fail(CubeErrWrite, QStringLiteral("A criptografia não está disponível."),
@@ -685,7 +695,7 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
         return cancelled();
     if (flags & FileCompressed) {
         QByteArray unpacked;
-        if (!unpack(payload, unpackLimit(payload.size(), rows, columns), payloadSize, &unpacked))
+        if (!unpack(payload, unpackLimit(payload.size()), payloadSize, &unpacked))
             return failed(CubeErrCorrupt, damaged());
         payload = std::move(unpacked);
     } else if (payloadSize >= 0 && payload.size() != payloadSize) {

@@ -2,6 +2,7 @@
 
 #include "data/datafolder.h"
 #include "data/schema.h"
+#include "import/folderimport.h"
 #include "import/importerror.h"
 #include "import/jet/jetreader.h"
 #include "import/mapping.h"
@@ -326,7 +327,10 @@ void setReaderNoteReceiver(std::function<void(const QString &)> receiver)
 std::unique_ptr<SourceDatabase> openBoundedJetDatabase(const QString &path,
                                                        const ReaderLimits &limits)
 {
-    auto folder = std::make_unique<QTemporaryDir>();
+    // Beside the file, in the data folder: what a killed import leaves there
+    // goes at the next start (recoverStoppedImport).
+    auto folder = std::make_unique<QTemporaryDir>(
+        QDir(QFileInfo(path).absolutePath()).filePath(kReadingPrefix + QStringLiteral("XXXXXX")));
     if (!folder->isValid())
         throw ImportError(QStringLiteral("Não foi possível criar uma pasta temporária para ler "
                                          "o arquivo %1.")

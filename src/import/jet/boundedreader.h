@@ -37,7 +37,7 @@ void setReaderNoteReceiver(std::function<void(const QString &)> receiver);
 // Opens an old database (after checkJetFile) by reading it in a child
 // process, this program in its helper mode, under `limits`: the tables of
 // the program's databases it holds are read there whole, through
-// openJetDatabase, into a temporary folder, and their rows come from there.
+// openJetDatabase, into a temporary folder beside the file (kReadingPrefix), and their rows come from there.
 // A child that reaches a limit or dies throws ImportError "O arquivo ... está
 // danificado ou não é um banco do Access que o sistema importa."; a file the
 // reader refuses, its own ImportError.

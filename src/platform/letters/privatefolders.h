@@ -15,7 +15,9 @@ QString letterCacheFolder();
 QString filledLettersFolder();
 // A new file "<title>.fodt" in a folder of its own under
 // filledLettersFolder(), held by this copy of the program while the folder
-// lasts; empty text when the folder cannot be made.
+// lasts (through a lock file beside filledLettersFolder(), in
+// "travas-cartas", taken before the folder is made); empty text when the
+// folder cannot be made.
 QString newFilledLetterPath(const QString &title);
 // Removes every filled copy left behind by a copy of the program that has
 // ended (the word processor removes each one once it has read it); the
