@@ -214,4 +214,10 @@ bool Main()
     }
 }
 
+void endSession()
+{
+    ScreenRegistry::instance().unloadAll();
+    kq::data::closeAllDatabases();
+}
+
 } // namespace kq::shell
