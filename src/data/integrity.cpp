@@ -477,7 +477,10 @@ FolderCheck checkDataFolder(const QString &dir)
             damaged = true;
             break;
         case FileCheck::Result::Damaged:
-            folder.lines << name + QStringLiteral(": DANIFICADO");
+            folder.lines << name
+                                + ((file.code & 0xFF) == SQLITE_CANTOPEN
+                                       ? QStringLiteral(": não pôde ser lido")
+                                       : QStringLiteral(": DANIFICADO"));
             folder.lines << QStringLiteral("    ") + damageText(file, path);
             folder.details << QStringLiteral("%1: %2").arg(path, file.findings);
             damaged = true;
