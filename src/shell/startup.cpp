@@ -13,6 +13,7 @@
 #include "shell/services/procedures.h"
 #include "shell/singleinstance.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <memory>
@@ -217,6 +218,13 @@ bool Main()
 void endSession()
 {
     ScreenRegistry::instance().unloadAll();
+    // The windows outside the registry (a report's preview still reading)
+    // go too, so that no statement or reader keeps a file open.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->testAttribute(Qt::WA_DeleteOnClose))
+            w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     kq::data::closeAllDatabases();
 }
 

@@ -8,12 +8,15 @@
 #include "data/database.h"
 #include "data/datafolder.h"
 #include "platform/buttonbar.h"
+#include "platform/report/reportengine.h"
+#include "platform/report/reportpreview.h"
 #include "platform/screenregistry.h"
 #include "registers/screens.h"
 #include "shell/fprincipal.h"
 #include "shell/fsair.h"
 #include "shell/rules/passwords.h"
 #include "shell/startup.h"
+#include "support/base_data.h"
 #include "support/base_dialogs.h"
 #include "support/base_folders.h"
 #include "support/base_outside.h"
@@ -104,7 +107,8 @@ private:
     kq::test::ScriptedDialogs *m_dialogs = nullptr;
     QString m_db;
     const QDate m_today = QDate::currentDate();
-    int m_cheques = 0;
+    int m_cheques = 0; // in the file
+    int m_typed = 0;
 
     int cheques() const { return scalar(m_db, "SELECT COUNT(*) FROM DEVOLVIDOS").toInt(); }
 
@@ -157,6 +161,7 @@ private:
     void typeCheque(bool first)
     {
         ++m_cheques;
+        ++m_typed;
         QVERIFY_FOCUS("flancheques", "CD_BANCO");
         if (first) {
             for (const char *box : {"237", "1234", "55667"}) {
@@ -166,12 +171,12 @@ private:
         } else {
             press(Qt::Key_Return, Qt::NoModifier, 3);
         }
-        type(QStringLiteral("%1").arg(100 + m_cheques, 6, 10, QLatin1Char('0')));
+        type(QStringLiteral("%1").arg(100 + m_typed, 6, 10, QLatin1Char('0')));
         press(Qt::Key_Return);
         QVERIFY_FOCUS("flancheques", "dt_deposito");
         type(m_today.addDays(-10).toString(QStringLiteral("ddMMyyyy")));
         press(Qt::Key_Return);
-        type(QStringLiteral("%1,50").arg(100 * m_cheques));
+        type(QStringLiteral("%1,50").arg(100 * m_typed));
         press(Qt::Key_Return);
         type(QStringLiteral("11"));
         press(Qt::Key_Return);
@@ -281,7 +286,11 @@ private slots:
         leave();
         fileAloneHoldsEveryCheque();
 
-        // --- The second: other programs open the file while it runs.
+        // --- The second: other programs open the file while it runs, and a
+        // report is still being read when the program ends.
+        kq::test::addCheques(m_db, 3000);
+        m_cheques += 3000;
+        kq::data::closeAllDatabases();
         start();
         openChequeEntry();
         typeCheque(true);
@@ -296,16 +305,23 @@ private slots:
         QVERIFY2(said.contains(QStringLiteral("devolvidos.mdb: íntegro")), qPrintable(said));
         QCOMPARE(check.exitCode(), 0);
         QCOMPARE(kq::test::outsideSqlite(m_db, QStringLiteral("SELECT count(*) FROM DEVOLVIDOS")),
-                 QStringLiteral("2"));
+                 QString::number(m_cheques));
         typeCheque(false);
         closeScreen("flancheques");
         openFollowUp();
         QCOMPARE(kq::test::outsideSqlite(m_db, QStringLiteral("SELECT count(*) FROM DEVOLVIDOS")),
-                 QStringLiteral("3"));
+                 QString::number(m_cheques));
+        kq::platform::report::ReportEngine report;
+        report.setDataFiles(0, m_db);
+        report.setReportFileName(
+            m_folders->dataFile(QStringLiteral("1_Cheques por Data de Deposito.rpt")));
+        QVERIFY(report.run());
+        QVERIFY(report.preview());
         leave();
         fileAloneHoldsEveryCheque();
         QCOMPARE(kq::test::outsideSqlite(m_db, QStringLiteral("SELECT group_concat(VL_CHEQUE, "
-                                                              "'|') FROM DEVOLVIDOS")),
+                                                              "'|') FROM DEVOLVIDOS WHERE "
+                                                              "CD_CONTA = '55667'")),
                  QStringLiteral("100.5|200.5|300.5"));
     }
 };
