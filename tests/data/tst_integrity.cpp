@@ -84,6 +84,7 @@ private slots:
     void damagedHeaderRefused();
     void readOnlyDiskIsRead();
     void readOnlyDiskReadsTheWal();
+    void readOnlyMountReadsTheWal();
     void lockedFileIsNotCalledSound();
     void rebuildNeedsRoomForTheCopy();
     void rebuildRemovesAPartialCopy();
@@ -382,6 +383,47 @@ void tst_integrity::readOnlyDiskReadsTheWal()
     const FileCheck found = checkDatabaseFile(db, CheckDepth::Full);
     QVERIFY(found.result != FileCheck::Result::Sound);
     QCOMPARE(damageText(found, db), refused);
+}
+
+// The same on a real read-only mount (a read-only bind mount, as root).
+void tst_integrity::readOnlyMountReadsTheWal()
+{
+    exec(m_db, QStringLiteral("UPDATE destinos SET DS_destino = 'NOVO'"));
+    QTemporaryDir other;
+    const QString data = other.filePath(QStringLiteral("dados"));
+    QVERIFY(QDir().mkpath(data));
+    // Copied as a backup program would while the program runs.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QVERIFY(QFile::copy(m_db + QLatin1String(suffix),
+                            dataFile(data, kDevolvidos) + QLatin1String(suffix)));
+    closeAllDatabases();
+    QTemporaryDir mount;
+    const QString ro = mount.path();
+    auto run = [](const QStringList &args) {
+        return QProcess::execute(QStringLiteral("mount"), args) == 0;
+    };
+    if (!run({QStringLiteral("--bind"), data, ro}))
+        QSKIP("no bind mount here (needs root)");
+    const bool readOnly = run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), ro});
+    auto unmount = qScopeGuard([&] {
+        closeAllDatabases();
+        QProcess::execute(QStringLiteral("umount"), {ro});
+    });
+    QVERIFY(readOnly);
+    const QString db = dataFile(ro, kDevolvidos);
+    setCheckWaitAtOpen(-1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")).toString(),
+             QStringLiteral("NOVO"));
+    closeAllDatabases();
+    QProcess::execute(QStringLiteral("umount"), {ro});
+    QVERIFY(QFile::remove(dataFile(data, kDevolvidos) + QStringLiteral("-shm")));
+    QVERIFY(run({QStringLiteral("--bind"), data, ro}));
+    QVERIFY(run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), ro}));
+    const DataError e
+        = failureOf([&] { scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")); });
+    QCOMPARE(e.number(), ErrorNumber::ReadOnly);
+    QVERIFY2(e.description().contains(QStringLiteral("só podem ser lidas num disco gravável")),
+             qPrintable(e.description()));
 }
 
 // A file another program holds locked past the wait is not checked, and is
