@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the tree's rooms: every library's files declare the namespace of their
 # folder (src/a/b is kq_a_b in kq::a::b), no screen looks up another screen's
-# widgets, the database engines are told apart only in src/data, and every rule
-# header has a test without widgets. Prints each fault; exits 1 when any.
+# widgets, the database engines are told apart only in src/data, numbers never
+# go through the C library's locale, and every rule header has a test without
+# widgets. Prints each fault; exits 1 when any.
 set -uo pipefail
 src="$(cd "$(dirname "$0")/.." && pwd)/src"
 tests="$(dirname "$src")/tests"
@@ -68,6 +69,19 @@ done < <(grep -rnE --include=*.cpp --include=*.h "$raw_open" "$src/data" |
     grep -vE "^$src/data/(server|shippedfiles)\.cpp:" |
     grep -vE "^$src/data/datafolder.cpp:.*QFile::(remove|rename)\(" | sed "s|^$src/||")
 
+# Numbers are read and written locale-free (QByteArrayView::toDouble,
+# std::from_chars, std::to_chars, QString::number): the C library's readers and
+# "%f"-style writers follow the locale Qt sets from LANG ("203,67" under pt_BR).
+c_number_call() {
+    sed -E 's|//.*||' | grep -qE "$1"
+}
+readers='(^|[^A-Za-z0-9_.>]|std::)(strto(d|f|ld)|atof|stod|stof|stold|v?f?s?scanf|vsscanf) *\('
+writers='(^|[^A-Za-z0-9_.>:]|std::)(v?(f|s|sn|d)?printf) *\(.*%[-+ #0-9.*]*(l|L)?[fFeEgGaA]'
+while IFS=: read -r file line text; do
+    c_number_call "$readers|$writers" <<<"$text" &&
+        fault "${file#"$src"/}:$line: a number read or written by the C library follows the locale"
+done < <(grep -rnE --include=*.cpp --include=*.h "$readers|$writers" "$src")
+
 # Each rule header is included by a test that runs without widgets.
 for h in "$src"/*/rules/*.h; do
     inc="${h#"$src"/}"
@@ -82,4 +96,4 @@ if [ "$faults" -gt 0 ]; then
     echo "$faults fault(s)"
     exit 1
 fi
-echo "structure: every folder its own namespace, no widget looked up across screens, the engine named only in src/data, database files opened only through SQLite, every rule header tested without widgets"
+echo "structure: every folder its own namespace, no widget looked up across screens, the engine named only in src/data, database files opened only through SQLite, numbers locale-free, every rule header tested without widgets"

@@ -211,8 +211,10 @@ QStringList prepareDataFolder(const QString &dir, bool serverJustPrepared)
         if (!server || name != kDevolvidos)
             createDatabase(dataFile(dir, name), name);
     }
-    // A new data folder also gets the default reports and letter templates.
-    if (missing.contains(kDevolvidos))
+    // A new data folder also gets the default reports and letter templates
+    // it lacks: one whose business database or menu was made now, so also a
+    // second desk's folder on a server that already has the office's tables.
+    if (missing.contains(kDevolvidos) || missing.contains(kMenu))
         writeShippedFiles(dir);
     return missing;
 }

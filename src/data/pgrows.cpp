@@ -122,17 +122,22 @@ QSqlDatabase acquireReader(const ServerSettings &s)
                              + QString::number(++readerCount()));
 }
 
-void releaseReader(const QSqlDatabase &db, const ServerSettings &s)
+// Keeps the reading connection `name` for the next reading, or closes it. No
+// handle of it may be held: a connection is removed only when none is.
+void releaseReader(const QString &name, const ServerSettings &s)
 {
-    const QString name = db.connectionName();
-    pg_conn *h = pgHandle(db);
-    if (h && PQstatus(h) == CONNECTION_OK) {
-        PQclear(PQexec(h, "ROLLBACK"));
-        if (PQstatus(h) == CONNECTION_OK && PQtransactionStatus(h) == PQTRANS_IDLE) {
-            QStringList &idle = idleReaders()[serverConnectionName(s)];
-            if (idle.size() < 4) {
-                idle << name;
-                return;
+    if (!QSqlDatabase::contains(name))
+        return;
+    {
+        pg_conn *h = pgHandle(QSqlDatabase::database(name, false));
+        if (h && PQstatus(h) == CONNECTION_OK) {
+            PQclear(PQexec(h, "ROLLBACK"));
+            if (PQstatus(h) == CONNECTION_OK && PQtransactionStatus(h) == PQTRANS_IDLE) {
+                QStringList &idle = idleReaders()[serverConnectionName(s)];
+                if (idle.size() < 4) {
+                    idle << name;
+                    return;
+                }
             }
         }
     }
@@ -179,7 +184,8 @@ public:
     }
     double real(int column) const override
     {
-        return std::strtod(PQgetvalue(m_batch.get(), m_row, column), nullptr);
+        // The server writes "203.67" whatever the locale of this process.
+        return m_batch.bytes(m_row, column).toDouble();
     }
     QByteArrayView bytes(int column) const override
     {
@@ -333,10 +339,9 @@ private:
     {
         if (!m_db.isValid())
             return;
-        const QSqlDatabase db = m_db;
+        const QString name = m_db.connectionName();
         m_db = QSqlDatabase();
-        if (QSqlDatabase::contains(db.connectionName()))
-            releaseReader(db, m_settings);
+        releaseReader(name, m_settings);
     }
 
     ServerSettings m_settings;

@@ -102,8 +102,33 @@ Probe probe(const ServerSettings &s, const QString &password)
     return p;
 }
 
+[[noreturn]] void refused(const ServerSettings &s, const QString &why);
+
+// The server answered but would not open the database: what it said, in
+// Portuguese. Empty for another answer, or none (server down, network).
+QString connectionRefusal(const ServerSettings &s, const QString &why)
+{
+    static const QRegularExpression database(
+        QStringLiteral("database \"([^\"]*)\" does not exist"));
+    static const QRegularExpression role(QStringLiteral("role \"([^\"]*)\" does not exist"));
+    if (const QRegularExpressionMatch m = database.match(why); m.hasMatch())
+        return QStringLiteral("O servidor de banco de dados \"%1\" não tem o banco de dados "
+                              "\"%2\".")
+            .arg(s.name(), m.captured(1));
+    if (const QRegularExpressionMatch m = role.match(why); m.hasMatch())
+        return QStringLiteral("O servidor de banco de dados \"%1\" não tem o usuário \"%2\".")
+            .arg(s.name(), m.captured(1));
+    return QString();
+}
+
 [[noreturn]] void unreachable(const ServerSettings &s, const QString &why)
 {
+    if (why.contains(QLatin1String("password authentication failed")))
+        refused(s, why);
+    const QString refusal = connectionRefusal(s, why);
+    if (!refusal.isEmpty())
+        throw DataError(ErrorNumber::ServerUnavailable, refusal, kSource,
+                        QStringLiteral("PostgreSQL: %1 (%2)").arg(why, s.name()));
     throw DataError(ErrorNumber::ServerUnavailable,
                     QStringLiteral("Não foi possível conectar ao servidor de banco de dados "
                                    "\"%1\". Verifique se o servidor está ligado e a rede "
@@ -157,6 +182,19 @@ void learnPassword(const ServerSettings &s, Session &session)
     session.probed = true;
 }
 
+// A notice of the server (a statement's "already exists, skipping"...) goes
+// to the error log, never to the console; `connection` is its pg_conn.
+void noticeToLog(void *connection, const PGresult *notice)
+{
+    auto *c = static_cast<pg_conn *>(connection);
+    const char *text = PQresultErrorField(notice, PG_DIAG_MESSAGE_PRIMARY);
+    postNote(QStringLiteral("Aviso do servidor de banco de dados \"%1:%2/%3\": %4")
+                 .arg(QString::fromUtf8(PQhost(c)), QString::fromUtf8(PQport(c)),
+                      QString::fromUtf8(PQdb(c)),
+                      text ? QString::fromUtf8(text)
+                           : QString::fromUtf8(PQresultErrorMessage(notice)).trimmed()));
+}
+
 void dropConnection(const QString &name)
 {
     {
@@ -195,14 +233,16 @@ ServerSettings serverOfConnection(const QString &name)
 QSqlDatabase openServer(const ServerSettings &settings, const QString &name, bool reopen)
 {
     if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name, false);
-        if (db.isOpen() && pgAlive(db))
-            return db;
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen() && pgAlive(db))
+                return db;
+        }
         // The server undid the transaction: nothing more of it runs.
         if (!reopen)
             throw serverError(QStringLiteral("08006"), QStringLiteral("conexão perdida"),
                               settings.name(), kSource);
-        dropConnection(name); // the server dropped it: a new one
+        dropConnection(name); // the server dropped it: a new one (no handle of it is held)
     }
     if (!QSqlDatabase::isDriverAvailable(kDriver))
         throw DataError(ErrorNumber::ServerUnavailable,
@@ -222,7 +262,9 @@ QSqlDatabase openServer(const ServerSettings &settings, const QString &name, boo
         db.setPassword(session.password);
         db.setConnectOptions(QStringLiteral("connect_timeout=10;application_name=kq-730"));
         if (db.open()) {
-            PQclear(PQexec(pgHandle(db), kSession));
+            pg_conn *h = pgHandle(db);
+            PQsetNoticeReceiver(h, &noticeToLog, h);
+            PQclear(PQexec(h, kSession));
             connections().insert(name, settings);
             if (!session.upgradeFailed)
                 session.upgradeFailed = !upgradeServerSchema(db);

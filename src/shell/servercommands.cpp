@@ -3,6 +3,7 @@
 #include "data/dataerror.h"
 #include "data/datafolder.h"
 #include "data/server.h"
+#include "shell/startup.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@ namespace kq::shell {
 int initServerDataCommand(const QString &dir, const QString &connection, QTextStream &out,
                           QTextStream &err)
 {
+    logDataNotes();
     QString why;
     const std::optional<data::ServerSettings> settings
         = data::parseServerConnection(connection, &why);
@@ -65,6 +67,7 @@ int initServerDataCommand(const QString &dir, const QString &connection, QTextSt
 
 int copyToServerCommand(const QString &dir, QTextStream &out, QTextStream &err)
 {
+    logDataNotes();
     try {
         const data::ServerCopy copy = data::copyToServer(dir);
         qint64 total = 0;

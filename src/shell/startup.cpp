@@ -26,10 +26,8 @@ namespace kq::shell {
 using kq::platform::Dialogs;
 using kq::platform::ScreenRegistry;
 
-KqApplication::KqApplication(int &argc, char **argv)
-    : QApplication(argc, argv)
+void logDataNotes()
 {
-    // Notes of the data layer (a journal mode it could not use) go to the error log.
     kq::data::setNoteReceiver([](const QString &note) {
         try {
             GravarErro(note);
@@ -37,6 +35,12 @@ KqApplication::KqApplication(int &argc, char **argv)
             // A note the error log cannot take is let go.
         }
     });
+}
+
+KqApplication::KqApplication(int &argc, char **argv)
+    : QApplication(argc, argv)
+{
+    logDataNotes();
     // A file whose indexes alone were found damaged while the program runs.
     kq::data::setDamagedIndexReceiver([] { offerIndexRebuild(); });
 }

@@ -13,6 +13,10 @@ public:
     bool notify(QObject *receiver, QEvent *event) override;
 };
 
+// Sends the data layer's notes (a journal mode it could not use, the
+// server's notices) to the error log.
+void logDataNotes();
+
 // When the server that holds the business database asks for a password that
 // ~/.pgpass does not give, it is asked through the dialog layer (once per
 // session; kept in memory only). Main() installs it.

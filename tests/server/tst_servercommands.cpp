@@ -2,7 +2,9 @@
 #include "data/datafolder.h"
 #include "data/server.h"
 #include "data/shippedfiles.h"
+#include "shell/rules/procedurelog.h"
 #include "shell/servercommands.h"
+#include "support/base_folders.h"
 #include "support/base_server.h"
 
 #include <QDir>
@@ -117,24 +119,31 @@ private slots:
     }
 
     // A new folder gets the default reports and letter templates whichever
-    // engine holds its business database.
+    // engine holds its business database, also a second desk's folder on a
+    // server that already has the office's tables.
     void newFolderGetsShippedFiles_data()
     {
         QTest::addColumn<bool>("onServer");
-        QTest::newRow("SQLite") << false;
-        QTest::newRow("servidor") << true;
+        QTest::addColumn<bool>("tablesThere");
+        QTest::newRow("SQLite") << false << false;
+        QTest::newRow("servidor") << true << false;
+        QTest::newRow("servidor com as tabelas") << true << true;
     }
 
     void newFolderGetsShippedFiles()
     {
         QFETCH(bool, onServer);
+        QFETCH(bool, tablesThere);
         kq::test::ServerDatabase server;
+        if (tablesThere)
+            QVERIFY(prepareServerDatabase(server.settings()));
         QTemporaryDir dir;
         const QString folder = dir.filePath(QStringLiteral("dados"));
         if (onServer) {
             const Said r = initOnServer(folder, server.settings());
             QVERIFY2(r.status == 0, qPrintable(r.err));
-            QVERIFY2(r.out.contains(QStringLiteral("criado: devolvidos.mdb")), qPrintable(r.out));
+            QCOMPARE(r.out.contains(QStringLiteral("criado: devolvidos.mdb")), !tablesThere);
+            QVERIFY2(r.out.contains(QStringLiteral("criado: MENU.mdb")), qPrintable(r.out));
         } else {
             prepareDataFolder(folder);
         }
@@ -147,6 +156,45 @@ private slots:
         QCOMPARE(reports.size(), 5);
         QCOMPARE(QDir(folder).entryList({QStringLiteral("*.doc")}).size(),
                  shippedFiles().size() - reports.size());
+    }
+
+    // Preparing a folder on the server, or copying one to it, on databases
+    // that have the program's collation already (made from a template that
+    // has it): the server's notices go to the error log, nothing of the
+    // server or of Qt to the console.
+    void noticesGoToTheErrorLog()
+    {
+        kq::test::TempFolders program;
+        kq::test::ServerDatabase initialised;
+        kq::test::ServerDatabase copied;
+        for (const auto *db : {&initialised, &copied})
+            QCOMPARE(kq::test::serverValue(db->settings(),
+                                           QStringLiteral("CREATE COLLATION kq_ptbr (provider = "
+                                                          "icu, locale = 'pt-BR-u-ks-level2', "
+                                                          "deterministic = false)")),
+                     QString());
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("dados"));
+        Said r;
+        QString said = stderrOf([&] { r = initOnServer(folder, initialised.settings()); });
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        closeAllDatabases();
+        QTemporaryDir other;
+        prepareDataFolder(other.path());
+        closeAllDatabases();
+        writeServerSettings(other.path(), copied.settings());
+        said += stderrOf([&] {
+            r = copyCommand(other.path());
+            closeAllDatabases();
+        });
+        QVERIFY2(r.status == 0, qPrintable(r.err));
+        QVERIFY2(said.isEmpty(), qPrintable(said));
+        const QString log = program.readProgramFile(kq::shell::rules::errorLogFileName());
+        for (const auto *db : {&initialised, &copied}) {
+            QVERIFY2(log.contains(QStringLiteral("\"%1\": collation \"kq_ptbr\" already exists")
+                                      .arg(db->settings().name())),
+                     qPrintable(log));
+        }
     }
 
     // A database that holds other tables, or a folder that holds its own

@@ -4,6 +4,7 @@
 #include "data/rowstream.h"
 #include "data/server.h"
 #include "platform/screenregistry.h"
+#include "queries/screens.h"
 #include "registers/screens.h"
 #include "shell/fprincipal.h"
 #include "shell/services/registerscreen.h"
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -278,6 +280,82 @@ private slots:
         screen->CONFIRMA->click();
         QVERIFY2(shell.dialogs.messages.isEmpty(), qPrintable(shell.dialogs.lastText()));
         QCOMPARE(kq::test::serverValue(real, count), QStringLiteral("1"));
+    }
+
+    // A query opened with the server down says so once; opened again, once
+    // more.
+    void queryWithServerDownSaysItOnce()
+    {
+        kq::test::ShellFixture shell;
+        const ServerSettings real = *readServerSettings(shell.folders.dataFolder());
+        Switch power(real);
+        writeServerSettings(shell.folders.dataFolder(), power.settings());
+        closeAllDatabases();
+        kq::queries::registerScreens();
+        power.off();
+        shell.dialogs.clear();
+        shell.main->ButtonBar1_ItemClick(3, 1);
+        QCOMPARE(shell.dialogs.messages.size(), 1);
+        QVERIFY2(
+            shell.dialogs.lastText().contains(
+                QStringLiteral("servidor de banco de dados \"%1\"").arg(power.settings().name())),
+            qPrintable(shell.dialogs.lastText()));
+        kq::platform::ScreenRegistry::instance().unload(QStringLiteral("fconsultas1"));
+        QCoreApplication::processEvents();
+        shell.main->ButtonBar1_ItemClick(3, 1);
+        QCOMPARE(shell.dialogs.messages.size(), 2);
+    }
+
+    // The server answers but will not open the database: what it said, in
+    // Portuguese, not the advice to check that it is on.
+    void refusalSaysWhatTheServerSaid_data()
+    {
+        QTest::addColumn<QString>("database");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QByteArray>("pgpass");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("banco inexistente")
+            << "kq_nao_existe"
+            << "" << QByteArray()
+            << "O servidor de banco de dados \"%1\" não tem o banco de dados \"kq_nao_existe\".";
+        QTest::newRow("usuário inexistente")
+            << ""
+            << "kq_ninguem" << QByteArray()
+            << "O servidor de banco de dados \"%1\" não tem o usuário \"kq_ninguem\".";
+        QTest::newRow("senha do .pgpass recusada")
+            << "" << kPasswordUser << QByteArray("*:*:*:kq_senha:errada\n")
+            << "A senha do usuário \"kq_senha\" não foi aceita pelo servidor de banco de "
+               "dados \"%1\".";
+    }
+
+    void refusalSaysWhatTheServerSaid()
+    {
+        QFETCH(QString, database);
+        QFETCH(QString, user);
+        QFETCH(QByteArray, pgpass);
+        QFETCH(QString, said);
+        kq::test::ServerDatabase server;
+        ServerSettings settings = server.settings();
+        if (!database.isEmpty())
+            settings.database = database;
+        if (!user.isEmpty())
+            settings.user = user;
+        QTemporaryDir dir;
+        if (!pgpass.isEmpty()) {
+            QString error;
+            QVERIFY2(passwordRole(&error), qPrintable(error));
+            QTRY_VERIFY(asksPassword(server.settings()));
+            QFile f(dir.filePath(QStringLiteral("pgpass")));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(pgpass);
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+            qputenv("PGPASSFILE", QFile::encodeName(f.fileName()));
+        }
+        const auto noPgpass = qScopeGuard([] { qputenv("PGPASSFILE", "/nao/existe"); });
+        const DataError e = failureOf([&] { prepareServerDatabase(settings); });
+        QCOMPARE(e.number(), ErrorNumber::ServerUnavailable);
+        QCOMPARE(e.description(), said.arg(settings.name()));
     }
 
     // The password is asked when the server wants one, again when refused,

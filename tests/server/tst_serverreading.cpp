@@ -14,6 +14,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QtTest>
 
 using namespace kq::data;
@@ -61,6 +62,8 @@ private slots:
         QCOMPARE(made, QString::number(kCheques));
     }
     void cleanupTestCase() { closeAllDatabases(); }
+    // A connection is closed and let go only when nothing holds it.
+    void init() { QTest::failOnWarning(QRegularExpression(QStringLiteral("still in use"))); }
 
     // The report's document: the failure comes out of the reading, with the
     // server named, and the document has no totals.
@@ -103,18 +106,33 @@ private slots:
         QTRY_VERIFY(!engine.preview());
     }
 
-    // The grid's background reading: told, and the short list is not shown.
+    // The grid's background reading: told, and neither the short list nor
+    // its total is shown; the lost connection goes without Qt's warning.
     void gridTellsAndEmpties()
     {
         kq::test::ScriptedDialogs dialogs;
         GridEX g;
         g.setDatabaseName(m_path);
         g.setRecordSource(QStringLiteral("SELECT CD_DEVOLVIDO, VL_CHEQUE FROM DEVOLVIDOS"));
+        g.addColumn(QStringLiteral("CD_DEVOLVIDO"));
+        g.addColumn(QStringLiteral("VL_CHEQUE")).setAggregate(Aggregate::Sum);
         g.refresh();
+        // What the view shows while the rest is read: the first rows and the total.
+        auto shownRows = [&g] {
+            return g.view()->model()->rowCount();
+        };
+        QVERIFY(shownRows() > 1);
+        QCOMPARE(g.rowType(shownRows() - 1), RowType::TotalRow);
         endSessions();
         QTRY_COMPARE(dialogs.messages.size(), 1);
         QVERIFY2(dialogs.lastText().contains(serverNamed()), qPrintable(dialogs.lastText()));
         QCOMPARE(g.recordCount(), 0);
+        QCOMPARE(shownRows(), 0);
+        // Read again once the server is there: the list and its total.
+        g.refresh();
+        QCOMPARE(g.recordCount(), kCheques);
+        QCOMPARE(g.rowType(g.rowCount() - 1), RowType::TotalRow);
+        closeAllDatabases();
     }
 
 private:

@@ -80,6 +80,7 @@ void GridModel::load(std::unique_ptr<RowReader> reader, const QStringList &field
     store.read = n;
     beginResetModel();
     m_store = std::move(store);
+    m_readFailed = false;
     m_reader = done ? nullptr : std::move(reader);
     m_fetchScheduled = false;
     setColumnSlots();
@@ -120,6 +121,7 @@ void GridModel::dropRows() const
     empty.fields = m_store.fields;
     empty.data.resize(m_store.fields.size());
     m_store = std::move(empty);
+    m_readFailed = true;
     m_recStyle.clear();
     m_totalSumsRows = -1;
     self->buildStructure();
@@ -304,7 +306,7 @@ void GridModel::setTotalRow(bool on)
 
 bool GridModel::hasTotalRow() const
 {
-    return m_totalRow && !m_aggColumns.isEmpty();
+    return m_totalRow && !m_aggColumns.isEmpty() && !m_readFailed;
 }
 
 void GridModel::rebuild()

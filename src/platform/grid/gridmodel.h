@@ -189,6 +189,8 @@ private:
     int m_sortColumn = 0;
     SortOrder m_sortOrder = SortOrder::Ascending;
     bool m_totalRow = true;
+    // The last reading failed midway: its totals were never read.
+    mutable bool m_readFailed = false;
     QVector<Group> m_groups; // depth-first order
     QVector<int> m_topGroups;
     QVector<int> m_aggColumns;   // columns with an aggregate

@@ -4,6 +4,8 @@
 #include "platform/gradient.h"
 #include "platform/screen.h"
 
+#include <QTimer>
+
 using namespace kq::shell::rules;
 
 namespace kq::shell::services {
@@ -16,14 +18,30 @@ namespace {
     kq::platform::setTrapReporter([](const QString &nome) { MostrarErro(nome); });
     return true;
 }();
+// The server failure said during the user's current action: the steps after
+// it that fail the same way (a screen's lists read one after the other) say
+// nothing more.
+QString &saidServerFailure()
+{
+    static QString said;
+    return said;
+}
 } // namespace
 
 void MostrarErro(const QString &nome, const ErrorInfo &error)
 {
+    const bool serverFailure = error.number == kq::data::ErrorNumber::ServerUnavailable;
+    if (serverFailure && saidServerFailure() == error.description)
+        return;
     const QString report
         = errorReportText(nome, error, ProcedimentoAtual + ComplementoProcedimento);
     ComplementoProcedimento.clear();
     kq::platform::Dialogs::message(report);
+    if (serverFailure) {
+        saidServerFailure() = error.description;
+        // Said again at the next action, once the event loop has the program back.
+        QTimer::singleShot(0, [] { saidServerFailure().clear(); });
+    }
     try {
         GravarErro(error.detail.isEmpty()
                        ? report

@@ -11,7 +11,9 @@ namespace kq::shell::services {
 
 // Shows the error report of a failure of screen `nome` and appends it to the
 // error log, followed there by the failure's technical detail when it has one.
-// Without an ErrorInfo it reports the exception being handled.
+// Without an ErrorInfo it reports the exception being handled. A server that
+// cannot be reached is said once per action: the same failure again before the
+// event loop runs is let go.
 void MostrarErro(const QString &nome, const kq::core::ErrorInfo &error);
 void MostrarErro(const QString &nome);
 
