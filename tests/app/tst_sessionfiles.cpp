@@ -317,6 +317,11 @@ private slots:
             m_folders->dataFile(QStringLiteral("1_Cheques por Data de Deposito.rpt")));
         QVERIFY(report.run());
         QVERIFY(report.preview());
+#ifdef Q_OS_LINUX
+        QVERIFY2(kq::test::holdsSharedLock(m_db), "the lock went with a screen");
+#endif
+        QCOMPARE(kq::test::outsideSqlite(m_db, QStringLiteral("SELECT count(*) FROM DEVOLVIDOS")),
+                 QString::number(m_cheques));
         leave();
         fileAloneHoldsEveryCheque();
         QCOMPARE(kq::test::outsideSqlite(m_db, QStringLiteral("SELECT group_concat(VL_CHEQUE, "
