@@ -51,6 +51,24 @@ while IFS= read -r hit; do
 done < <(grep -rnE --include=*.cpp --include=*.h 'Dialect|QPSQL|QSQLITE' "$src" |
     grep -v "^$src/data/" | sed "s|^$src/||")
 
+# A database file, its -wal, -shm and -journal are opened, read, copied,
+# renamed and removed only through SQLite, or removed and renamed in
+# src/data/datafolder.cpp when no connection has them open: closing any other
+# descriptor of a file drops every lock the process holds on it. Raw file
+# calls naming a database, and any raw file call in the data layer beyond the
+# files that read its settings and write its shipped files, are faults.
+raw_open='QFile[[:space:]]+[A-Za-z_]+[({]|QFile::(copy|rename|remove|link|resize)|QSaveFile|QTemporaryFile|QDir[^;]*\.rename|fopen|ifstream|ofstream|(^|[^A-Za-z_:])::open\('
+db_names='devolvidos|kMenu|kHelp|kTutorial|\.mdb|databaseFileNames|-wal|-shm|-journal|dbPath|databasePath'
+while IFS= read -r hit; do
+    fault "$hit: a database file opened outside SQLite"
+done < <(grep -rnE --include=*.cpp --include=*.h "$raw_open" "$src" | grep -iE "$db_names" |
+    grep -vE "^$src/data/datafolder.cpp:.*QFile::(remove|rename)\(" | sed "s|^$src/||")
+while IFS= read -r hit; do
+    fault "$hit: the data layer opens a file outside SQLite"
+done < <(grep -rnE --include=*.cpp --include=*.h "$raw_open" "$src/data" |
+    grep -vE "^$src/data/(server|shippedfiles)\.cpp:" |
+    grep -vE "^$src/data/datafolder.cpp:.*QFile::(remove|rename)\(" | sed "s|^$src/||")
+
 # Numbers are read and written locale-free (QByteArrayView::toDouble,
 # std::from_chars, std::to_chars, QString::number): the C library's readers and
 # "%f"-style writers follow the locale Qt sets from LANG ("203,67" under pt_BR).
@@ -78,4 +96,4 @@ if [ "$faults" -gt 0 ]; then
     echo "$faults fault(s)"
     exit 1
 fi
-echo "structure: every folder its own namespace, no widget looked up across screens, the engine named only in src/data, numbers locale-free, every rule header tested without widgets"
+echo "structure: every folder its own namespace, no widget looked up across screens, the engine named only in src/data, database files opened only through SQLite, numbers locale-free, every rule header tested without widgets"

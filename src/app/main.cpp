@@ -117,9 +117,13 @@ int main(int argc, char **argv)
     kq::collection::registerScreens();
     kq::queries::registerScreens();
     kq::cube::registerScreens();
-    if (!kq::shell::Main())
+    if (!kq::shell::Main()) {
+        kq::shell::endSession();
         return 0;
+    }
     // Filled letters a former run left behind.
     kq::platform::letters::removeFilledLetters();
-    return app.exec();
+    const int status = app.exec();
+    kq::shell::endSession();
+    return status;
 }

@@ -19,6 +19,12 @@ namespace kq::data::internal {
 // The handle of the connection of that file (opened by database()).
 sqlite3 *handle(const QString &path);
 
+// Removes a database file that no connection has open (a new file not yet
+// in place, a copy that failed midway) with its -journal, -wal and -shm. The
+// only place the program removes or renames a database file: see the rule in
+// integrity_p.h.
+void removeDatabaseFiles(const QString &path);
+
 // Collation PTBR and the functions of the Jet translation.
 void registerExtensions(sqlite3 *db);
 

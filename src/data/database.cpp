@@ -268,20 +268,16 @@ QSqlDatabase openConnection(const QString &path)
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("Não foi possível encontrar o arquivo \"%1\".").arg(path),
                         kSource);
-    if (!isSqliteFile(path))
-        throw DataError(ErrorNumber::NotADatabase,
-                        QStringLiteral("O arquivo \"%1\" não é um banco de dados do sistema "
-                                       "(SQLite 3).")
-                            .arg(path),
-                        kSource);
     const QString file = absolutePath(path);
     const auto known = damagedFiles().constFind(file);
     if (known != damagedFiles().constEnd() && known->signature == signatureOf(QFileInfo(file)))
         throw internal::damageError(known->found, path, kSource);
-    const QString header = internal::headerFault(file);
-    if (!header.isEmpty())
-        throw databaseError(SQLITE_CORRUPT, header, path, kSource);
 
+    // The database file, its -wal, -shm and -journal are opened only by
+    // SQLite, here and by the check, the readers and the copies of the data
+    // layer: another descriptor of ours closing would drop the locks of
+    // every connection of the process (integrity_p.h). The header is read
+    // through the connection's own descriptor.
     QSqlDatabase db = QSqlDatabase::contains(name)
                           ? QSqlDatabase::database(name, false)
                           : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -316,6 +312,17 @@ QSqlDatabase openConnection(const QString &path)
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("Driver SQLite sem acesso ao arquivo \"%1\".").arg(path),
                         kSource);
+    }
+    const FileCheck header = internal::headerCheck(h);
+    if (header.result != FileCheck::Result::Sound) {
+        drop();
+        if (header.result == FileCheck::Result::NotADatabase)
+            throw DataError(ErrorNumber::NotADatabase,
+                            QStringLiteral("O arquivo \"%1\" não é um banco de dados do sistema "
+                                           "(SQLite 3).")
+                                .arg(path),
+                            kSource);
+        throw databaseError(SQLITE_CORRUPT, header.findings, path, kSource);
     }
     try {
         configure(h, path);
@@ -454,8 +461,13 @@ DataError failure(sqlite3 *db, int code, const QString &text, const QString &sou
 {
     const char *file = db ? sqlite3_db_filename(db, "main") : nullptr;
     const QString path = file ? QString::fromUtf8(file) : QString();
-    if ((code & 0xFF) == SQLITE_AUTH && db && waitForCheck(db, 0) == CheckState::Damaged)
-        return damageError(checkResult(db), path, source);
+    if ((code & 0xFF) == SQLITE_AUTH && db) {
+        const CheckState state = waitForCheck(db, 0);
+        if (state == CheckState::Damaged)
+            return damageError(checkResult(db), path, source);
+        if (state == CheckState::InUse)
+            return databaseError(SQLITE_BUSY, checkResult(db).findings, path, source);
+    }
     return databaseError(code, text, path, source, otherNumber);
 }
 

@@ -76,8 +76,18 @@ DataError databaseError(int code, const QString &engineText, const QString &path
     auto error = [&](int number, const QString &text) {
         return DataError(number, text.arg(path), source, detail);
     };
-    // A file on a read-only disk can be read (without its WAL), never written.
+    // A file on a read-only disk can be read, never written; its saved
+    // changes still in a WAL are read only with its -shm.
     const int primary = code & 0xFF;
+    if (primary == SQLITE_CANTOPEN && !path.isEmpty() && internal::onReadOnlyDisk(path)
+        && internal::walPending(path))
+        return DataError(ErrorNumber::ReadOnly,
+                         QStringLiteral("A pasta de dados %1 está num disco somente para leitura "
+                                        "e guarda alterações do arquivo \"%2\" que só podem ser "
+                                        "lidas num disco gravável. Copie a pasta para um disco "
+                                        "gravável e abra-a de lá.")
+                             .arg(QFileInfo(path).absolutePath(), path),
+                         source, detail);
     if ((primary == SQLITE_READONLY || primary == SQLITE_CANTOPEN || primary == SQLITE_PERM)
         && !path.isEmpty() && internal::onReadOnlyDisk(path))
         return DataError(ErrorNumber::ReadOnly, readOnlyDiskText(QFileInfo(path).absolutePath()),

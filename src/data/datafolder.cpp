@@ -2,6 +2,7 @@
 
 #include "data/connection_p.h"
 #include "data/dataerror.h"
+#include "data/integrity_p.h"
 #include "data/schema.h"
 #include "data/server.h"
 #include "data/shippedfiles.h"
@@ -88,7 +89,7 @@ sqlite3 *createWithScript(const QString &file, const QString &shown, const QStri
     } catch (...) {
         sqlite3_close(db);
         if (file != QLatin1String(":memory:"))
-            QFile::remove(file);
+            internal::removeDatabaseFiles(file);
         throw;
     }
     return db;
@@ -96,15 +97,15 @@ sqlite3 *createWithScript(const QString &file, const QString &shown, const QStri
 
 // Builds the database in a file beside the target and renames it at the
 // end, so a failure never leaves a half-made database under the real name.
+// Only a missing database is made, so no connection has the name open.
 void createDatabase(const QString &path, const QString &fileName)
 {
     const QString temp = path + QStringLiteral(".novo");
-    QFile::remove(temp);
-    QFile::remove(temp + QStringLiteral("-journal"));
+    internal::removeDatabaseFiles(temp);
     sqlite3_close(createWithScript(
         temp, path, fileName, schemaSql(fileName) + seedSql(fileName) + indexScript(fileName)));
     if (!QFile::rename(temp, path)) {
-        QFile::remove(temp);
+        internal::removeDatabaseFiles(temp);
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("Não foi possível criar o arquivo \"%1\".").arg(path),
                         kSource);
@@ -114,6 +115,12 @@ void createDatabase(const QString &path, const QString &fileName)
 } // namespace
 
 namespace internal {
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
 
 void addMissingIndexes(sqlite3 *db, const QString &path)
 {
@@ -162,11 +169,14 @@ QString dataFile(const QString &dataFolder, const QString &fileName)
 
 bool isSqliteFile(const QString &path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return false;
-    static const QByteArray header("SQLite format 3\0", 16);
-    return f.read(16) == header;
+    // Read through SQLite (see integrity_p.h): the file may be open.
+    sqlite3 *db = nullptr;
+    const bool opened
+        = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr)
+          == SQLITE_OK;
+    const bool sqlite = opened && internal::hasSqliteMagic(internal::fileStart(db, 16));
+    sqlite3_close(db);
+    return sqlite;
 }
 
 QStringList prepareDataFolder(const QString &dir, bool serverJustPrepared)

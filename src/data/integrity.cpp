@@ -32,6 +32,17 @@ namespace kq::data {
 namespace {
 
 std::atomic<int> g_waitAtOpen{300};
+std::atomic<bool> g_readOnlyForTests{false};
+std::atomic<qint64> g_freeSpaceForTests{-1};
+
+// The bytes free on the disk of `folder` for this user; -1 when unknown.
+qint64 freeSpace(const QString &folder)
+{
+    if (g_freeSpaceForTests.load() >= 0)
+        return g_freeSpaceForTests.load();
+    const QStorageInfo storage(folder);
+    return storage.isValid() ? storage.bytesAvailable() : -1;
+}
 
 int stopWhenAsked(void *stop)
 {
@@ -196,28 +207,30 @@ bool indexFindingsOnly(const QString &findings)
 }
 
 // Checks the file on a connection of its own. A file that could not be
-// checked to its end (another program held it, or `stop`) counts as sound.
+// checked to its end because `stop` was set counts as sound; one another
+// program held locked was not checked (InUse).
 FileCheck runChecks(const QString &path, CheckDepth depth, std::atomic<bool> *stop = nullptr)
 {
     FileCheck result;
-    const QString header = internal::headerFault(path);
-    if (!header.isEmpty()) {
-        result.result = FileCheck::Result::Damaged;
-        result.code = SQLITE_CORRUPT;
-        result.findings = header;
-        return result;
-    }
     sqlite3 *db = nullptr;
     int flags = 0;
     const QByteArray name = internal::openName(path, &flags);
     int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     QStringList lines;
     if (rc == SQLITE_OK) {
+        const FileCheck header = internal::headerCheck(db);
+        if (header.result != FileCheck::Result::Sound) {
+            sqlite3_close(db);
+            return header;
+        }
         sqlite3_extended_result_codes(db, 1);
         sqlite3_busy_timeout(db, internal::busyTimeout());
         if (stop)
             sqlite3_progress_handler(db, 1000, stopWhenAsked, stop);
         internal::registerExtensions(db);
+        // One read transaction: every index is compared with its table in one
+        // state of the file, whatever another desk commits meanwhile.
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         rc = readLines(db,
                        depth == CheckDepth::Full ? "PRAGMA integrity_check(100)"
                                                  : "PRAGMA quick_check(100)",
@@ -231,17 +244,21 @@ FileCheck runChecks(const QString &path, CheckDepth depth, std::atomic<bool> *st
             if (depth == CheckDepth::BeforeWrite)
                 rc = checkIndexes(db, &lines);
         }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     } else if (db) {
         lines = {internal::lastError(db)};
     }
     sqlite3_close(db);
     const int primary = rc & 0xFF;
-    if (rc == SQLITE_OK || primary == SQLITE_BUSY || primary == SQLITE_LOCKED
-        || primary == SQLITE_INTERRUPT)
+    if (rc == SQLITE_OK || primary == SQLITE_INTERRUPT)
         return result;
-    result.result = FileCheck::Result::Damaged;
     result.code = rc;
     result.findings = lines.join(QLatin1Char('\n'));
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        result.result = FileCheck::Result::InUse;
+        return result;
+    }
+    result.result = FileCheck::Result::Damaged;
     result.indexesOnly = primary == SQLITE_CORRUPT && indexFindingsOnly(result.findings);
     return result;
 }
@@ -307,6 +324,19 @@ std::shared_ptr<Check> checkOf(sqlite3 *db)
     return it == checks().end() ? nullptr : it->second;
 }
 
+// Keeps what a check found (under the check's mutex).
+void record(Check *check, const FileCheck &found)
+{
+    const bool sound = found.result == FileCheck::Result::Sound;
+    if (found.indexesOnly)
+        reportDamagedIndexes(check->path);
+    check->found = found;
+    check->state = sound                                      ? internal::CheckState::Sound
+                   : found.result == FileCheck::Result::InUse ? internal::CheckState::InUse
+                                                              : internal::CheckState::Damaged;
+    check->sound.store(sound, std::memory_order_release);
+}
+
 bool isWrite(int action, const char *a1, const char *a2, const char *dbName)
 {
     if (dbName && std::strcmp(dbName, "temp") == 0)
@@ -362,6 +392,10 @@ int authorize(void *data, int action, const char *a1, const char *a2, const char
     if (!check->sound.load(std::memory_order_acquire)) {
         std::unique_lock lock(check->mutex);
         check->ended.wait(lock, [&] { return check->state != internal::CheckState::Pending; });
+        // A file another program held was not checked: checked again now,
+        // and the write refused while it is still held.
+        if (check->state == internal::CheckState::InUse)
+            record(check, runChecks(check->path, CheckDepth::BeforeWrite, &check->stop));
         if (check->state != internal::CheckState::Sound)
             return SQLITE_DENY;
     }
@@ -373,14 +407,9 @@ int authorize(void *data, int action, const char *a1, const char *a2, const char
 void runCheck(Check *check)
 {
     const FileCheck found = runChecks(check->path, CheckDepth::BeforeWrite, &check->stop);
-    const bool sound = found.result == FileCheck::Result::Sound;
-    if (found.indexesOnly)
-        reportDamagedIndexes(check->path);
     {
         std::lock_guard lock(check->mutex);
-        check->found = found;
-        check->state = sound ? internal::CheckState::Sound : internal::CheckState::Damaged;
-        check->sound.store(sound, std::memory_order_release);
+        record(check, found);
     }
     check->ended.notify_all();
 }
@@ -419,10 +448,6 @@ FileCheck checkDatabaseFile(const QString &path, CheckDepth depth)
         result.result = FileCheck::Result::Missing;
         return result;
     }
-    if (!isSqliteFile(path)) {
-        result.result = FileCheck::Result::NotADatabase;
-        return result;
-    }
     return runChecks(path, depth);
 }
 
@@ -434,6 +459,7 @@ QString damageText(const FileCheck &check, const QString &path)
 FolderCheck checkDataFolder(const QString &dir)
 {
     FolderCheck folder;
+    bool damaged = false;
     for (const QString &name : databaseFileNames()) {
         const QString path = dataFile(dir, name);
         const FileCheck file = checkDatabaseFile(path, CheckDepth::Full);
@@ -443,22 +469,39 @@ FolderCheck checkDataFolder(const QString &dir)
             continue;
         case FileCheck::Result::Missing:
             folder.lines << name + QStringLiteral(": não encontrado");
+            damaged = true;
             break;
         case FileCheck::Result::NotADatabase:
             folder.lines << name
                                 + QStringLiteral(": não é um banco de dados do sistema (SQLite 3)");
+            damaged = true;
             break;
         case FileCheck::Result::Damaged:
-            folder.lines << name + QStringLiteral(": DANIFICADO");
+            folder.lines << name
+                                + ((file.code & 0xFF) == SQLITE_CANTOPEN
+                                       ? QStringLiteral(": não pôde ser lido")
+                                       : QStringLiteral(": DANIFICADO"));
             folder.lines << QStringLiteral("    ") + damageText(file, path);
             folder.details << QStringLiteral("%1: %2").arg(path, file.findings);
+            damaged = true;
+            break;
+        case FileCheck::Result::InUse:
+            folder.lines << name
+                                + QStringLiteral(": em uso por outro programa, não foi verificado");
+            folder.inUse = true;
             break;
         }
         folder.sound = false;
     }
-    folder.lines << (folder.sound ? QStringLiteral("Pasta de dados sem problemas: %1")
-                                  : QStringLiteral("Problemas na pasta de dados: %1"))
-                        .arg(dir);
+    folder.inUse = folder.inUse && !damaged;
+    if (folder.sound)
+        folder.lines << QStringLiteral("Pasta de dados sem problemas: %1").arg(dir);
+    else if (!folder.inUse)
+        folder.lines << QStringLiteral("Problemas na pasta de dados: %1").arg(dir);
+    else
+        folder.lines << QStringLiteral("Pasta de dados não verificada por inteiro: feche o "
+                                       "outro programa e verifique de novo: %1")
+                            .arg(dir);
     return folder;
 }
 
@@ -480,13 +523,29 @@ QString rebuildIndexes(const QString &path)
     const QString source = QStringLiteral("kq_data");
     const QString copy = path + QStringLiteral(".copia-")
                          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // Room for the copy first: the file's pages and those of its WAL.
+    constexpr qint64 kMargin = 1024 * 1024;
+    const qint64 needed = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+    const qint64 free = freeSpace(QFileInfo(path).absolutePath());
+    if (free >= 0 && free < needed + kMargin)
+        throw DataError(ErrorNumber::DiskFull,
+                        QStringLiteral("Não há espaço livre no disco para a cópia de segurança "
+                                       "do arquivo \"%1\" (são precisos %2 MB). Nada foi "
+                                       "alterado: libere espaço e tente de novo.")
+                            .arg(path)
+                            .arg((needed + kMargin + 1024 * 1024 - 1) / (1024 * 1024)),
+                        source,
+                        QStringLiteral("livres %1 bytes, precisos %2").arg(free).arg(needed));
     sqlite3 *from = nullptr;
     sqlite3 *to = nullptr;
+    bool copied = false;
     auto fail = [&](sqlite3 *db) {
         const DataError e = databaseError(sqlite3_extended_errcode(db), internal::lastError(db),
                                           db == to ? copy : path, source);
         sqlite3_close(from);
         sqlite3_close(to);
+        if (!copied)
+            internal::removeDatabaseFiles(copy);
         return e;
     };
     sqlite3_open_v2(QFile::encodeName(path).constData(), &from, SQLITE_OPEN_READWRITE, nullptr);
@@ -501,9 +560,14 @@ QString rebuildIndexes(const QString &path)
     const int rc = sqlite3_backup_step(backup, -1);
     sqlite3_backup_finish(backup);
     if (rc != SQLITE_DONE)
-        throw fail((rc & 0xFF) == SQLITE_FULL || (rc & 0xFF) == SQLITE_READONLY ? to : from);
-    sqlite3_close(to);
+        throw fail((rc & 0xFF) == SQLITE_FULL || (rc & 0xFF) == SQLITE_READONLY
+                           || (rc & 0xFF) == SQLITE_IOERR
+                       ? to
+                       : from);
+    if (sqlite3_close(to) != SQLITE_OK)
+        throw fail(to);
     to = nullptr;
+    copied = true;
     sqlite3_extended_result_codes(from, 1);
     internal::registerExtensions(from);
     if (sqlite3_exec(from, "REINDEX", nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -580,12 +644,30 @@ DataError damageError(const FileCheck &check, const QString &path, const QString
         source, QStringLiteral("SQLite %1: %2 (%3)").arg(SQLITE_CORRUPT).arg(check.findings, path));
 }
 
-QString headerFault(const QString &path)
+QByteArray fileStart(sqlite3 *db, int size)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    const QByteArray h = file.read(100);
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file
+        || !file->pMethods)
+        return QByteArray();
+    sqlite3_int64 length = 0;
+    if (file->pMethods->xFileSize(file, &length) != SQLITE_OK)
+        return QByteArray();
+    QByteArray bytes(int(std::min<sqlite3_int64>(length, size)), '\0');
+    if (!bytes.isEmpty()
+        && file->pMethods->xRead(file, bytes.data(), int(bytes.size()), 0) != SQLITE_OK)
+        return QByteArray();
+    return bytes;
+}
+
+bool hasSqliteMagic(const QByteArray &start)
+{
+    static const QByteArray magic("SQLite format 3\0", 16);
+    return start.startsWith(magic);
+}
+
+QString headerFault(const QByteArray &h)
+{
     if (h.size() < 100)
         return QString(); // SQLite says what is wrong with a short file
     const auto byte = [&](int at) {
@@ -622,8 +704,43 @@ QString headerFault(const QString &path)
     return QString();
 }
 
+FileCheck headerCheck(sqlite3 *db)
+{
+    FileCheck result;
+    const QByteArray header = fileStart(db, 100);
+    if (!hasSqliteMagic(header)) {
+        result.result = FileCheck::Result::NotADatabase;
+        result.code = SQLITE_NOTADB;
+        return result;
+    }
+    const QString fault = headerFault(header);
+    if (!fault.isEmpty()) {
+        result.result = FileCheck::Result::Damaged;
+        result.code = SQLITE_CORRUPT;
+        result.findings = fault;
+    }
+    return result;
+}
+
+bool walPending(const QString &path)
+{
+    return QFileInfo(path + QStringLiteral("-wal")).size() > 0;
+}
+
+void setReadOnlyDiskForTests(bool readOnly)
+{
+    g_readOnlyForTests.store(readOnly);
+}
+
+void setFreeSpaceForTests(qint64 bytes)
+{
+    g_freeSpaceForTests.store(bytes);
+}
+
 bool onReadOnlyDisk(const QString &path)
 {
+    if (g_readOnlyForTests.load())
+        return true;
     const QStorageInfo storage(QFileInfo(path).absolutePath());
     return storage.isValid() && storage.isReadOnly();
 }
@@ -635,7 +752,10 @@ QByteArray openName(const QString &path, int *flags)
         return QFile::encodeName(path);
     }
     *flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
-    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded() + "?immutable=1";
+    const QByteArray uri = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toEncoded();
+    // Saved changes still in the WAL are read with the file, never passed
+    // over: without the -shm SQLite refuses to open it.
+    return uri + (walPending(path) ? "?mode=ro&readonly_shm=1" : "?immutable=1");
 }
 
 void stopCheck(sqlite3 *db)

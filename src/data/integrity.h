@@ -10,7 +10,9 @@ namespace kq::data {
 // What the check of one database file found.
 struct FileCheck
 {
-    enum class Result { Sound, Missing, NotADatabase, Damaged };
+    // InUse: another program held the file locked longer than the busy
+    // timeout: it was not checked, and is neither sound nor damaged.
+    enum class Result { Sound, Missing, NotADatabase, Damaged, InUse };
     Result result = Result::Sound;
     // SQLite's findings when the file is damaged or cannot be read (its own
     // text, one problem a line), for the error log.
@@ -44,12 +46,15 @@ QString damageText(const FileCheck &check, const QString &path);
 // file ("devolvidos.mdb: íntegro"), a line in Portuguese under one that is
 // damaged, and a closing line; sound when every database is there and
 // sound. SQLite's findings, one entry per damaged file, go in details (for
-// the error log).
+// the error log). A file another program held locked was not checked: the
+// folder is then not sound either, and inUse when no file is missing or
+// damaged besides.
 struct FolderCheck
 {
     QStringList lines;
     QStringList details;
     bool sound = true;
+    bool inUse = false;
 };
 FolderCheck checkDataFolder(const QString &dir);
 
@@ -60,10 +65,11 @@ QStringList takeFilesWithDamagedIndexes();
 void setDamagedIndexReceiver(std::function<void()> receiver);
 
 // Copies the file as it is beside it ("devolvidos.mdb.copia-AAAAMMDD-hhmmss",
-// through SQLite, its WAL included), rebuilds its indexes (REINDEX) and
-// checks it again; its connection is closed first. Returns the copy's path.
-// Throws DataError when the copy cannot be made, or the file is still
-// damaged.
+// through SQLite's backup, its WAL included), rebuilds its indexes (REINDEX)
+// and checks it again; its connection is closed first. The disk must have
+// room for the copy before it starts; a copy that fails midway is removed.
+// Returns the copy's path. Throws DataError when the copy cannot be made, or
+// the file is still damaged.
 QString rebuildIndexes(const QString &path);
 
 // How long opening a file waits for its check before the check goes on in

@@ -386,6 +386,8 @@ ServerCopy copyToServer(const QString &dataFolder)
                                        "(SQLite 3).")
                             .arg(path),
                         kSource);
+    case FileCheck::Result::InUse:
+        throw databaseError(SQLITE_BUSY, check.findings, path, kSource);
     case FileCheck::Result::Damaged:
         throw DataError(ErrorNumber::Damaged,
                         QStringLiteral("O arquivo \"%1\" está danificado e não foi copiado. "

@@ -134,7 +134,8 @@ QString commandLineHelp(const QString &program)
                "                         faltam, sem alterar os existentes) e termina\n"
                "  --check-data PASTA     verifica por inteiro os bancos de dados da pasta\n"
                "                         (índices incluídos), diz o que achou e termina\n"
-               "                         (status 1 se algum falta ou está danificado)\n"
+               "                         (status 1 se algum falta ou está danificado,\n"
+               "                         3 se algum está em uso e não foi verificado)\n"
                "  --import-access PASTA  importa os bancos do Access do programa antigo\n"
                "                         da pasta (guardando os originais) e termina\n"
                "  --init-data PASTA --server CONEXÃO\n"
@@ -145,7 +146,8 @@ QString commandLineHelp(const QString &program)
                "                         do seu servidor.ini, numa só transação, e termina\n"
                "\n"
                "Também valem as opções do Qt, como -platform NOME e -style NOME.\n"
-               "Status de saída: 0 sem erro, 1 falha, 2 linha de comando inválida.\n")
+               "Status de saída: 0 sem erro, 1 falha, 2 linha de comando inválida,\n"
+               "3 arquivo em uso (não verificado).\n")
         .arg(program);
 }
 
@@ -166,7 +168,9 @@ int checkDataCommand(const QString &dir, QTextStream &out)
             // What was found is said above; a program folder that takes no log is let go.
         }
     }
-    return check.sound ? 0 : 1;
+    if (check.sound)
+        return 0;
+    return check.inUse ? kInUse : 1;
 }
 
 } // namespace kq::shell

@@ -40,11 +40,14 @@ QString versionLine(const QString &program, const QString &version);
 
 // kq-730 --check-data DIR: checks the databases of a data folder in full,
 // prints what it found (in Portuguese) and notes the engine's own findings in the
-// error log. 0 when every database is there and sound, 1 otherwise; writes
-// nothing to the data.
+// error log. 0 when every database is there and sound, kInUse when a file was
+// held by another program and not checked (and none is missing or damaged),
+// 1 otherwise; writes nothing to the data.
 int checkDataCommand(const QString &dir, QTextStream &out);
 
 // Exit status of a command line that could not be understood.
 constexpr int kUsageError = 2;
+// Exit status of --check-data when a file was in use and not checked.
+constexpr int kInUse = 3;
 
 } // namespace kq::shell

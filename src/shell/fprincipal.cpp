@@ -26,6 +26,8 @@
 #include <QTemporaryFile>
 #include <QUrl>
 
+#include <unistd.h>
+
 using namespace kq::shell::rules;
 using namespace kq::shell::services;
 
@@ -102,8 +104,10 @@ bool dataFolderIsReadOnly(const QString &folder)
     QTemporaryFile probe(folder + QStringLiteral("/.kq-730-XXXXXX"));
     if (!probe.open())
         return true;
-    QFile db(devolvidos);
-    return db.exists() && !db.open(QIODevice::ReadWrite);
+    // Asked of the system, never by opening the file: closing a descriptor of
+    // ours would drop the locks of the open connections.
+    const QByteArray native = QFile::encodeName(devolvidos);
+    return QFileInfo::exists(devolvidos) && ::access(native.constData(), W_OK) != 0;
 }
 
 fprincipal *mainWindow()

@@ -14,6 +14,7 @@
 #include "shell/services/sysini.h"
 #include "shell/singleinstance.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <memory>
@@ -228,6 +229,19 @@ bool Main()
                                + error.description);
         }
     }
+}
+
+void endSession()
+{
+    ScreenRegistry::instance().unloadAll();
+    // The windows outside the registry (a report's preview still reading)
+    // go too, so that no statement or reader keeps a file open.
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w->isVisible() && w->testAttribute(Qt::WA_DeleteOnClose))
+            w->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    kq::data::closeAllDatabases();
 }
 
 } // namespace kq::shell

@@ -32,4 +32,10 @@ bool offerIndexRebuild();
 // event loop should run; false when the program ends here.
 bool Main();
 
+// The end of the program, once its event loop has ended (or the start
+// stopped): every screen goes, then every connection closes, those of the
+// checks and readers included, so that SQLite writes each file's WAL into
+// the file and removes it: the data folder's files hold all the work.
+void endSession();
+
 } // namespace kq::shell

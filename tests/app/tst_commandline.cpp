@@ -1,7 +1,9 @@
 #include "data/datafolder.h"
 #include "support/fixturefiles.h"
 #include "shell/commandline.h"
+#include "data/journal_p.h"
 #include "support/base_data.h"
+#include "support/base_outside.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextStream>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -353,6 +356,35 @@ private slots:
         QCOMPARE(r.status, 1);
         QVERIFY2(r.out.contains("devolvidos.mdb: DANIFICADO\n    Os índices do arquivo"),
                  qPrintable(r.out));
+    }
+
+    // A file another program holds locked is not checked, and never called
+    // sound: said so, with an exit status of its own (run here in the test's
+    // process, with a short wait for the lock).
+    void checkDataSaysAFileInUse()
+    {
+        QTemporaryDir dir;
+        const QString data = dir.filePath("dados");
+        QCOMPARE(run({"--init-data", data}).status, 0);
+        kq::data::internal::setBusyTimeout(300);
+        QString said;
+        int status = -1;
+        {
+            const kq::test::OutsideLock lock(data + "/devolvidos.mdb");
+            QVERIFY(lock.held());
+            QTextStream out(&said);
+            status = kq::shell::checkDataCommand(data, out);
+        }
+        kq::data::internal::setBusyTimeout(60000);
+        QCOMPARE(status, kq::shell::kInUse);
+        QVERIFY2(said.startsWith("devolvidos.mdb: em uso por outro programa, não foi verificado\n"
+                                 "MENU.mdb: íntegro\n"),
+                 qPrintable(said));
+        QVERIFY2(said.endsWith("Pasta de dados não verificada por inteiro: feche o outro "
+                               "programa e verifique de novo: "
+                               + data + "\n"),
+                 qPrintable(said));
+        QCOMPARE(run({"--check-data", data}).status, 0);
     }
 };
 

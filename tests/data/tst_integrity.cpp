@@ -4,10 +4,14 @@
 #include "data/dataerror.h"
 #include "data/datafolder.h"
 #include "data/integrity.h"
+#include "data/integrity_p.h"
+#include "data/journal_p.h"
 #include "data/recordset.h"
 #include "support/base_data.h"
+#include "support/base_outside.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
@@ -15,6 +19,9 @@
 #include <QTest>
 
 #include <functional>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace kq::data;
 
@@ -76,8 +83,16 @@ private slots:
     void damagedHeaderRefused_data();
     void damagedHeaderRefused();
     void readOnlyDiskIsRead();
+    void readOnlyDiskReadsTheWal();
+    void readOnlyMountReadsTheWal();
+    void lockedFileIsNotCalledSound();
+    void rebuildNeedsRoomForTheCopy();
+    void rebuildRemovesAPartialCopy();
 
 private:
+    // The copies rebuildIndexes left beside the file, their journals included.
+    QStringList copies() const;
+
     kq::test::TempDataFolder *m_folder = nullptr;
     QString m_db;
 };
@@ -92,6 +107,10 @@ void tst_integrity::init()
 void tst_integrity::cleanup()
 {
     setCheckWaitAtOpen(300);
+    internal::setBusyTimeout(60000);
+    internal::setReadOnlyDiskForTests(false);
+    internal::setFreeSpaceForTests(-1);
+    closeAllDatabases();
     delete m_folder;
     m_folder = nullptr;
 }
@@ -329,6 +348,160 @@ void tst_integrity::readOnlyDiskIsRead()
                                              "leitura: os dados podem ser consultados, mas nada "
                                              "pode ser gravado.")
                                   .arg(QFileInfo(db).absolutePath()));
+}
+
+// A read-only disk whose folder holds saved changes still in the WAL (a
+// copy of the folder made while the program ran): they are read with the
+// file, or the file is refused; never the older values.
+void tst_integrity::readOnlyDiskReadsTheWal()
+{
+    exec(m_db, QStringLiteral("UPDATE destinos SET DS_destino = 'NOVO'"));
+    QVERIFY(QFileInfo(m_db + QStringLiteral("-wal")).size() > 0);
+    QTemporaryDir other;
+    const QString db = other.filePath(kDevolvidos);
+    // Copied as a backup program would while the program runs.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QVERIFY(QFile::copy(m_db + QLatin1String(suffix), db + QLatin1String(suffix)));
+    closeAllDatabases();
+    internal::setReadOnlyDiskForTests(true);
+    setCheckWaitAtOpen(-1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")).toString(),
+             QStringLiteral("NOVO"));
+    QCOMPARE(checkDatabaseFile(db, CheckDepth::Full).result, FileCheck::Result::Sound);
+    closeAllDatabases();
+
+    QVERIFY(QFile::remove(db + QStringLiteral("-shm")));
+    const QString refused = QStringLiteral("A pasta de dados %1 está num disco somente para "
+                                           "leitura e guarda alterações do arquivo \"%2\" que "
+                                           "só podem ser lidas num disco gravável. Copie a pasta "
+                                           "para um disco gravável e abra-a de lá.")
+                                .arg(other.path(), db);
+    const DataError e
+        = failureOf([&] { scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")); });
+    QCOMPARE(e.number(), ErrorNumber::ReadOnly);
+    QCOMPARE(e.description(), refused);
+    const FileCheck found = checkDatabaseFile(db, CheckDepth::Full);
+    QVERIFY(found.result != FileCheck::Result::Sound);
+    QCOMPARE(damageText(found, db), refused);
+}
+
+// The same on a real read-only mount (a read-only bind mount, as root).
+void tst_integrity::readOnlyMountReadsTheWal()
+{
+    exec(m_db, QStringLiteral("UPDATE destinos SET DS_destino = 'NOVO'"));
+    QTemporaryDir other;
+    const QString data = other.filePath(QStringLiteral("dados"));
+    QVERIFY(QDir().mkpath(data));
+    // Copied as a backup program would while the program runs.
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QVERIFY(QFile::copy(m_db + QLatin1String(suffix),
+                            dataFile(data, kDevolvidos) + QLatin1String(suffix)));
+    closeAllDatabases();
+    QTemporaryDir mount;
+    const QString ro = mount.path();
+    auto run = [](const QStringList &args) {
+        return QProcess::execute(QStringLiteral("mount"), args) == 0;
+    };
+    if (!run({QStringLiteral("--bind"), data, ro}))
+        QSKIP("no bind mount here (needs root)");
+    const bool readOnly = run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), ro});
+    auto unmount = qScopeGuard([&] {
+        closeAllDatabases();
+        QProcess::execute(QStringLiteral("umount"), {ro});
+    });
+    QVERIFY(readOnly);
+    const QString db = dataFile(ro, kDevolvidos);
+    setCheckWaitAtOpen(-1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")).toString(),
+             QStringLiteral("NOVO"));
+    closeAllDatabases();
+    QProcess::execute(QStringLiteral("umount"), {ro});
+    QVERIFY(QFile::remove(dataFile(data, kDevolvidos) + QStringLiteral("-shm")));
+    QVERIFY(run({QStringLiteral("--bind"), data, ro}));
+    QVERIFY(run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), ro}));
+    const DataError e
+        = failureOf([&] { scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")); });
+    QCOMPARE(e.number(), ErrorNumber::ReadOnly);
+    QVERIFY2(e.description().contains(QStringLiteral("só podem ser lidas num disco gravável")),
+             qPrintable(e.description()));
+}
+
+// A file another program holds locked past the wait is not checked, and is
+// never called sound (here its indexes are damaged).
+void tst_integrity::lockedFileIsNotCalledSound()
+{
+    QVERIFY(kq::test::damageIndexEntry(m_db, QStringLiteral("ix_devolvidos_emitente_deposito")));
+    bool ok = false;
+    kq::test::outsideSqlite(m_db, QStringLiteral("PRAGMA journal_mode=DELETE"), &ok);
+    QVERIFY(ok);
+    internal::setBusyTimeout(300);
+    const QString dir = m_folder->path();
+    {
+        const kq::test::OutsideLock lock(m_db);
+        QVERIFY(lock.held());
+        for (CheckDepth depth : {CheckDepth::BeforeWrite, CheckDepth::Full})
+            QCOMPARE(checkDatabaseFile(m_db, depth).result, FileCheck::Result::InUse);
+        const FolderCheck folder = checkDataFolder(dir);
+        QVERIFY(!folder.sound);
+        QVERIFY(folder.inUse);
+        QCOMPARE(folder.lines.first(),
+                 QStringLiteral("devolvidos.mdb: em uso por outro programa, não foi verificado"));
+        QVERIFY(!folder.lines.contains(QStringLiteral("devolvidos.mdb: íntegro")));
+        QCOMPARE(folder.lines.last(), QStringLiteral("Pasta de dados não verificada por inteiro: "
+                                                     "feche o outro programa e verifique de "
+                                                     "novo: ")
+                                          + dir);
+    }
+    // Once the other program lets go, the damage is found.
+    QCOMPARE(checkDatabaseFile(m_db, CheckDepth::Full).result, FileCheck::Result::Damaged);
+    QVERIFY(QFile::remove(m_folder->file(kHelp)));
+    const kq::test::OutsideLock lock(m_db);
+    QVERIFY(lock.held());
+    // A missing file weighs more than one in use.
+    QVERIFY(!checkDataFolder(dir).inUse);
+}
+
+QStringList tst_integrity::copies() const
+{
+    return QDir(m_folder->path()).entryList({QStringLiteral("devolvidos.mdb.copia-*")});
+}
+
+void tst_integrity::rebuildNeedsRoomForTheCopy()
+{
+    QVERIFY(kq::test::damageIndexEntry(m_db, QStringLiteral("ix_devolvidos_emitente_deposito")));
+    const QByteArray before = kq::test::fileBytes(m_db);
+    internal::setFreeSpaceForTests(before.size());
+    const DataError e = failureOf([&] { rebuildIndexes(m_db); });
+    QCOMPARE(e.number(), ErrorNumber::DiskFull);
+    QVERIFY2(e.description().startsWith(QStringLiteral("Não há espaço livre no disco para a "
+                                                       "cópia de segurança do arquivo \"%1\" "
+                                                       "(são precisos ")
+                                            .arg(m_db)),
+             qPrintable(e.description()));
+    QCOMPARE(copies(), QStringList());
+    QCOMPARE(kq::test::fileBytes(m_db), before);
+}
+
+// The disk fills midway through the copy (a limit on the size of the files
+// this process writes): the partial copy and its journal go.
+void tst_integrity::rebuildRemovesAPartialCopy()
+{
+    QVERIFY(kq::test::damageIndexEntry(m_db, QStringLiteral("ix_devolvidos_emitente_deposito")));
+    const QByteArray before = kq::test::fileBytes(m_db);
+    QVERIFY(before.size() > 200 * 1024);
+    rlimit old = {};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = rlim_t(before.size() / 2);
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const DataError e = failureOf([&] { rebuildIndexes(m_db); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    QVERIFY(e.number() != 0);
+    QVERIFY2(e.description().contains(QStringLiteral(".copia-")), qPrintable(e.description()));
+    QCOMPARE(copies(), QStringList());
+    QCOMPARE(kq::test::fileBytes(m_db), before);
 }
 
 QTEST_GUILESS_MAIN(tst_integrity)
