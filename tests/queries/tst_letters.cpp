@@ -92,6 +92,7 @@ private slots:
     void emptyOfficeParameters();
     void shippedFiles();
     void collectionLetterScreen();
+    void namesWithControlCharacters();
     void confessionOfDebt();
     void confessionOfCurrentRow();
 };
@@ -392,6 +393,42 @@ void tst_letters::collectionLetterScreen()
     QVERIFY(modelos->setFileName("Carta branda.doc"));
     screen->Command2_Click();
     QCOMPARE(word.shownText(), QString("@NomeDev"));
+}
+
+void tst_letters::namesWithControlCharacters()
+{
+    // Old Access texts and typing bring characters XML does not allow: the
+    // letter drops them (line and page breaks become blanks) and opens.
+    kq::test::ShellFixture fx;
+    FakeProcessor word;
+    kq::collection::registerScreens();
+    registerLetterScreens();
+    const QString db = fx.devolvidos();
+    const QString name = QString("ANA") + QChar(0x01) + " SILVA" + QChar(0x0B) + "E" + QChar(0x0C)
+                         + "FILHOS" + QChar(0x1F) + QChar(0xFFFE);
+    kq::test::addDebtor(db, "00001", name);
+    kq::test::addStore(db, "001", "LOJA A", 3, 2, 10, 6, 2);
+    kq::test::addCheque(db, "0000000001", "00001", "001", QDate(2026, 3, 5), 150);
+    kq::data::exec(db, "UPDATE CLIENTES SET ds_endereco = ? WHERE CD_cliente = '00001'",
+                   {QString("RUA A") + QChar(0x07) + ", 1"});
+    kq::data::exec(db, "UPDATE parametros SET ds_empresa = 'X', ds_cidade = 'Bauru', "
+                       "nr_telefone = '1', ds_prazo = '5'");
+    writeTemplate(fx.folders.dataFolder() + "/Carta Branda.doc",
+                  {"@NomeDev", "@Enderecodev", "@documentos"});
+    kq::test::followUpDebtor("00001");
+    auto *screen = qobject_cast<frelatorioscartas *>(kq::test::openLetterScreen());
+    QVERIFY(screen);
+    QVERIFY(screen->findChild<FileListBox *>("diretorio")->setFileName("Carta Branda.doc"));
+    screen->findChild<kq::platform::DBList *>("ds_loja")->setBoundText("001");
+    QTest::mouseClick(screen->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    QVERIFY2(fx.dialogs.messages.isEmpty(), qPrintable(fx.dialogs.lastText()));
+    QCOMPARE(word.shown.size(), 1);
+    FlatOdtDocument shown;
+    QVERIFY2(shown.load(word.shown.last()), qPrintable(shown.errorString()));
+    const QStringList lines = shown.plainText().split('\n');
+    QCOMPARE(lines.value(0), QString("ANA SILVA E FILHOS"));
+    QCOMPARE(lines.value(1), QString("RUA A, 1"));
+    QVERIFY2(lines.value(2).contains("|ANA SILVA E FILHOS |"), qPrintable(lines.value(2)));
 }
 
 void tst_letters::confessionOfDebt()
