@@ -148,8 +148,20 @@ QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
            + (isNull(nrDocumento) ? QString() : nrDocumento.toString()) + QStringLiteral("\r\n");
 }
 
-QStringList cartaPlaceholders(const QString &fileName)
+QStringList letterTemplatePatterns()
 {
+    return {QStringLiteral("Carta*.doc"), QStringLiteral("Carta*.docx"),
+            QStringLiteral("Carta*.odt")};
+}
+
+QStringList cartaPlaceholders(const QString &templateName)
+{
+    // The kind is in the name: "Carta Branda.docx" is the same letter.
+    QString fileName = templateName;
+    for (const QString &ext : {QStringLiteral(".docx"), QStringLiteral(".odt")}) {
+        if (fileName.endsWith(ext, Qt::CaseInsensitive))
+            fileName = fileName.chopped(ext.size()) + QStringLiteral(".doc");
+    }
     const QStringList head = {"@NomeDev", "@Enderecodev", "@Bairrodev", "@cidadedev", "@cepdev",
                               "@cidade",  "@dia",         "@mes",       "@ano"};
     if (fileName == QLatin1String("Carta Branda.doc"))

@@ -61,8 +61,12 @@ QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
                        const QVariant &vlCheque, const QVariant &nmCliente,
                        const QVariant &nrDocumento);
 
+// The collection-letter templates "Modelo da carta" lists: Word and
+// LibreOffice files.
+QStringList letterTemplatePatterns();
 // The placeholders of a collection-letter kind, by the template's exact file
-// name; empty for a template of no kind (opened unfilled).
+// name, whatever its extension (".doc", ".docx", ".odt"); empty for a template
+// of no kind (opened unfilled).
 QStringList cartaPlaceholders(const QString &fileName);
 
 // What a collection letter is filled with (invalid QVariant = Null).

@@ -93,6 +93,7 @@ private slots:
     void shippedFiles();
     void collectionLetterScreen();
     void namesWithControlCharacters();
+    void templatesOfWordAndLibreOffice();
     void confessionOfDebt();
     void confessionOfCurrentRow();
 };
@@ -429,6 +430,49 @@ void tst_letters::namesWithControlCharacters()
     QCOMPARE(lines.value(0), QString("ANA SILVA E FILHOS"));
     QCOMPARE(lines.value(1), QString("RUA A, 1"));
     QVERIFY2(lines.value(2).contains("|ANA SILVA E FILHOS |"), qPrintable(lines.value(2)));
+}
+
+void tst_letters::templatesOfWordAndLibreOffice()
+{
+    // "Modelo da carta" lists ".docx" and ".odt" templates beside ".doc"; the
+    // letter's kind is in its name, whatever the extension.
+    kq::test::ShellFixture fx;
+    FakeProcessor word;
+    kq::collection::registerScreens();
+    registerLetterScreens();
+    const QString db = fx.devolvidos();
+    kq::test::addDebtor(db, "00001", "ANA");
+    kq::test::addStore(db, "001", "LOJA A", 3, 2, 10, 6, 2);
+    kq::test::addCheque(db, "0000000001", "00001", "001", QDate(2026, 3, 5), 150);
+    kq::data::exec(db, "UPDATE parametros SET ds_empresa = 'X', ds_cidade = 'Bauru', "
+                       "nr_telefone = '1', ds_prazo = '5', ds_endereco = 'Rua B'");
+    const QString folder = fx.folders.dataFolder();
+    const QStringList body
+        = {"@NomeDev @Enderecodev @Bairrodev @cidadedev @cepdev", "@cidade @dia @mes @ano",
+           "@NomeDev @CPF/CNPJDev @nomecliente @documentos @ndias", "@EndComp2 @usuario"};
+    writeTemplate(folder + "/Carta Intermediaria.docx", body);
+    writeTemplate(folder + "/Carta Nova.odt", {"@NomeDev"});
+    writeTemplate(folder + "/Carta Velha.txt", {"@NomeDev"});
+    kq::test::followUpDebtor("00001");
+    auto *screen = qobject_cast<frelatorioscartas *>(kq::test::openLetterScreen());
+    QVERIFY(screen);
+    auto *modelos = screen->findChild<FileListBox *>("diretorio");
+    QStringList listed;
+    for (int i = 0; i < modelos->count(); ++i)
+        listed << modelos->item(i)->text();
+    QVERIFY2(listed.contains("Carta Intermediaria.docx") && listed.contains("Carta Nova.odt"),
+             qPrintable(listed.join('|')));
+    QVERIFY(listed.contains("Carta Branda.doc"));
+    QVERIFY(!listed.contains("Carta Velha.txt"));
+
+    screen->findChild<kq::platform::DBList *>("ds_loja")->setBoundText("001");
+    QVERIFY(modelos->setFileName("Carta Intermediaria.docx"));
+    QTest::mouseClick(screen->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    QVERIFY2(fx.dialogs.messages.isEmpty(), qPrintable(fx.dialogs.lastText()));
+    QCOMPARE(word.titles.value(0), QString("Carta Intermediaria"));
+    QVERIFY2(!word.shownText().contains('@'), qPrintable(word.shownText()));
+    QVERIFY(word.shownText().endsWith("Rua B X"));
+    QCOMPARE(cartaPlaceholders("Carta Branda.odt"), cartaPlaceholders("Carta Branda.doc"));
 }
 
 void tst_letters::confessionOfDebt()
