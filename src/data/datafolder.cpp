@@ -2,6 +2,7 @@
 
 #include "data/connection_p.h"
 #include "data/dataerror.h"
+#include "data/officefiles.h"
 #include "data/schema.h"
 #include "data/server.h"
 #include "data/shippedfiles.h"
@@ -103,6 +104,7 @@ void createDatabase(const QString &path, const QString &fileName)
     QFile::remove(temp + QStringLiteral("-journal"));
     sqlite3_close(createWithScript(
         temp, path, fileName, schemaSql(fileName) + seedSql(fileName) + indexScript(fileName)));
+    setOfficeFileMode(temp);
     if (!QFile::rename(temp, path)) {
         QFile::remove(temp);
         throw DataError(ErrorNumber::DatabaseOpen,
@@ -171,7 +173,7 @@ bool isSqliteFile(const QString &path)
 
 QStringList prepareDataFolder(const QString &dir, bool serverJustPrepared)
 {
-    if (!QDir().mkpath(dir))
+    if (!makeOfficeFolder(dir))
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(dir), kSource);
     // A folder whose business database is on a server: the server's tables

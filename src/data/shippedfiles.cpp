@@ -1,6 +1,7 @@
 #include "data/shippedfiles.h"
 
 #include "data/datafolder.h"
+#include "data/officefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -405,10 +406,8 @@ QStringList writeShippedFiles(const QString &dir)
     QStringList written;
     for (const auto &[name, contents] : shippedFiles()) {
         const QString path = dataFile(dir, name);
-        if (QFileInfo::exists(path))
-            continue;
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly) && f.write(contents) == contents.size())
+        // Anything at the name, a dangling link too, is kept as it is.
+        if (writeNewOfficeFile(path, contents))
             written << name;
     }
     return written;

@@ -35,6 +35,7 @@ private slots:
     void urls();
     void htmlExport_data();
     void htmlExport();
+    void exportsReplaceLinks();
     void excelExport();
 
 private:
@@ -619,6 +620,36 @@ void tst_cubefile::htmlExport()
     const HtmlCell sul = rows.at(totals ? 4 : 3).at(3);
     QCOMPARE(sul.text, formatted ? QStringLiteral("425,00") : QStringLiteral("425"));
     QCOMPARE(sul.style.contains(QStringLiteral("color:#ff0000")), colors);
+}
+
+void tst_cubefile::exportsReplaceLinks()
+{
+    // A link planted at an export's fixed name is replaced; its target is
+    // never written. The export is for the office's group only.
+    CubeModel m;
+    cubetest::defineCube(m, m_db);
+    m.fields()->item(QStringLiteral("ds_loja"))->setOrientation(OrientRow);
+    QVERIFY(m.rebuild());
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("vitima"));
+    QFile v(victim);
+    QVERIFY(v.open(QIODevice::WriteOnly));
+    v.write("x");
+    v.close();
+    for (const QString &name :
+         {QStringLiteral("HtmlExport.htm"), QStringLiteral("ExcelExport.xls")}) {
+        const QString path = dir.filePath(name);
+        QVERIFY(QFile::link(victim, path));
+        const bool html = name.endsWith(QStringLiteral(".htm"));
+        QVERIFY(html ? m.exportHtml(path, true, true, false, false)
+                     : m.exportExcel(path, true, true, false, false));
+        QVERIFY2(!QFileInfo(path).isSymLink(), qPrintable(name));
+        QVERIFY(QFileInfo(path).size() > 100);
+        QCOMPARE(QFileInfo(path).permissions() & 0x0777, QFile::Permissions(0x0660));
+        QFile again(victim);
+        QVERIFY(again.open(QIODevice::ReadOnly));
+        QCOMPARE(again.readAll(), QByteArray("x"));
+    }
 }
 
 void tst_cubefile::excelExport()
