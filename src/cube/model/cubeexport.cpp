@@ -381,9 +381,15 @@ void htmlCell(LineText &t, const ExCell &c, QHash<quint64, QString> (&styles)[2]
             style += QStringLiteral("color:%1;").arg(htmlColor(c.fore));
         if (!c.heading)
             style += QStringLiteral("text-align:right;");
+        else
+            style += QStringLiteral("mso-number-format:\"\\@\";");
         LineText attribute;
         if (!style.isEmpty())
             attribute.attribute(QStringView(u"style"), style);
+        // Headings hold text: a spreadsheet opening the file takes "=1+1" as
+        // typed, never as a formula (Excel reads the style, LibreOffice sdnum).
+        if (c.heading)
+            attribute.attribute(QStringView(u"sdnum"), QStringLiteral("1046;0;@"));
         it = looks.insert(key, attribute.text);
     }
     t.text += *it;
