@@ -152,7 +152,11 @@ sqlite3 *createEmptyDatabase(const QString &path, const QString &fileName)
     if (path != QLatin1String(":memory:") && QFileInfo::exists(path))
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("O arquivo \"%1\" já existe.").arg(path), kSource);
-    return createWithScript(path, path, fileName, schemaSql(fileName) + indexScript(fileName));
+    sqlite3 *db
+        = createWithScript(path, path, fileName, schemaSql(fileName) + indexScript(fileName));
+    if (path != QLatin1String(":memory:"))
+        setOfficeFileMode(path);
+    return db;
 }
 
 QString dataFile(const QString &dataFolder, const QString &fileName)

@@ -35,10 +35,15 @@ bool makeOfficeFolder(const QString &path)
         missing.prepend(p);
     }
     for (const QString &p : std::as_const(missing)) {
-        if (::mkdir(native(p).constData(), kFolderMode) == 0)
-            ::chmod(native(p).constData(), kFolderMode); // the umask took the group's bits
-        else if (errno != EEXIST)
+        struct stat st;
+        if (::mkdir(native(p).constData(), kFolderMode) == 0) {
+            // The umask took the group's bits; the set-group-ID a folder of
+            // the office's group passes on is kept.
+            if (::stat(native(p).constData(), &st) == 0)
+                ::chmod(native(p).constData(), (st.st_mode & S_ISGID) | kFolderMode);
+        } else if (errno != EEXIST) {
             return false;
+        }
     }
     return QFileInfo(absolute).isDir();
 }

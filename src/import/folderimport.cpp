@@ -2,6 +2,7 @@
 
 #include "data/dataerror.h"
 #include "data/datafolder.h"
+#include "data/officefiles.h"
 #include "data/schema.h"
 #include "data/shippedfiles.h"
 #include "import/importerror.h"
@@ -228,7 +229,7 @@ FolderReport importFolder(const QString &dir, const SourceOpener &open,
     rows.report();
 
     report.keptIn = freeName(dir, kOriginalsFolder);
-    if (!QDir().mkdir(report.keptIn))
+    if (QFileInfo::exists(report.keptIn) || !kq::data::makeOfficeFolder(report.keptIn))
         throw ImportError(QStringLiteral("A pasta %1 não pôde ser criada.").arg(report.keptIn));
     undo.madeFolder(report.keptIn);
     for (const AccessFile &f : files)

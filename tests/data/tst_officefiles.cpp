@@ -68,6 +68,14 @@ void tst_officefiles::existingFolderKeepsItsMode()
     prepareDataFolder(dir);
     QCOMPARE(modeOf(dir), 0750);
     QCOMPARE(modeOf(dataFile(dir, QStringLiteral("MENU.mdb"))), 0660);
+    // Under a folder given to the office's group (set-group-ID), a new
+    // folder stays the group's.
+    const QString office = tmp.filePath(QStringLiteral("escritorio"));
+    QVERIFY(QDir().mkdir(office));
+    QVERIFY(::chmod(QFile::encodeName(office).constData(), 02770) == 0);
+    QVERIFY(makeOfficeFolder(office + QStringLiteral("/dados")));
+    QCOMPARE(modeOf(office + QStringLiteral("/dados")), 02770);
+    QCOMPARE(modeOf(office), 02770);
 }
 
 void tst_officefiles::shippedFileNeverThroughALink()
