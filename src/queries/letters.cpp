@@ -141,10 +141,14 @@ QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
     // A description longer than 20 characters is kept whole.
     const QString tipo
         = isNull(dsDocumento) ? QString(20, u' ') : dsDocumento.toString().leftJustified(20, u' ');
+    constexpr int kDeposito = 10; // dd/mm/yyyy
+    constexpr int kValor = 12;    // up to 999999999,99
+    constexpr int kDevedor = 30;
     const QString deposito = isNull(dtDeposito) ? QString() : formatDate(dtDeposito.toDate());
     const QString valor = isNull(vlCheque) ? QString() : formatFixed2(vlCheque.toDouble());
-    return tipo + QStringLiteral(" | ") + deposito + QStringLiteral(" | ") + valor
-           + QStringLiteral(" |") + orDashes(nmCliente) + QStringLiteral(" |")
+    return tipo + QStringLiteral(" | ") + deposito.leftJustified(kDeposito, u' ')
+           + QStringLiteral(" | ") + valor.rightJustified(kValor, u' ') + QStringLiteral(" |")
+           + orDashes(nmCliente).leftJustified(kDevedor, u' ') + QStringLiteral(" |")
            + (isNull(nrDocumento) ? QString() : nrDocumento.toString()) + QStringLiteral("\r\n");
 }
 

@@ -56,7 +56,10 @@ QString diaTexto(const QDate &date);
 QString mesTexto(const QDate &date);
 QString anoTexto(const QDate &date);
 
-// One line of the cheque list "@documentos" (line end included).
+// One line of the cheque list "@documentos" (line end included). Its fields
+// keep the widths of the list's header in the shipped letters ("DOCUMENTO",
+// "DEPÓSITO", "VALOR" right-aligned, "DEVEDOR"), so the lines fall in
+// columns under it; a longer value is kept whole.
 QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
                        const QVariant &vlCheque, const QVariant &nmCliente,
                        const QVariant &nrDocumento);

@@ -105,27 +105,50 @@ void tst_letters::initTestCase()
 
 void tst_letters::chequeLine_data()
 {
+    // The fields keep the widths of the shipped header: the type 20, the date
+    // 10, the value right-aligned in 12, the debtor 30; a longer one whole.
     QTest::addColumn<QVariant>("tipo");
+    QTest::addColumn<QVariant>("deposito");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("expected");
+    const QString ana = "ANA" + QString(27, u' ');
+    const QDate d(2026, 3, 5);
     QTest::newRow("CHEQUE padded to 20")
-        << QVariant("CHEQUE")
-        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 | 150,00 |ANA |123\r\n";
+        << QVariant("CHEQUE") << QVariant(d) << QVariant(150.0) << "ANA"
+        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
     QTest::newRow("no type: 20 blanks")
-        << QVariant() << QString(20, u' ') + " | 05/03/2026 | 150,00 |ANA |123\r\n";
+        << QVariant() << QVariant(d) << QVariant(150.0) << "ANA"
+        << QString(20, u' ') + " | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
     QTest::newRow("exactly 20: no blank added")
-        << QVariant("DUPLICATA MERCANTIL1")
-        << QString("DUPLICATA MERCANTIL1 | 05/03/2026 | 150,00 |ANA |123\r\n");
+        << QVariant("DUPLICATA MERCANTIL1") << QVariant(d) << QVariant(150.0) << "ANA"
+        << "DUPLICATA MERCANTIL1 | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
     QTest::newRow("longer kept whole")
-        << QVariant("NOTA PROMISSORIA RURAL")
-        << QString("NOTA PROMISSORIA RURAL | 05/03/2026 | 150,00 |ANA |123\r\n");
+        << QVariant("NOTA PROMISSORIA RURAL") << QVariant(d) << QVariant(150.0) << "ANA"
+        << "NOTA PROMISSORIA RURAL | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
+    QTest::newRow("small and large values end in one column")
+        << QVariant("CHEQUE") << QVariant(d) << QVariant(5.0) << "ANA"
+        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |         5,00 |" + ana + " |123\r\n";
+    QTest::newRow("millions") << QVariant("CHEQUE") << QVariant(d) << QVariant(1234567.89) << "ANA"
+                              << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |   1234567,89 |"
+                                     + ana + " |123\r\n";
+    QTest::newRow("no date, no value: blanks keep the columns")
+        << QVariant("CHEQUE") << QVariant() << QVariant() << "ANA"
+        << "CHEQUE" + QString(14, u' ') + " |            |              |" + ana + " |123\r\n";
+    const QString longName = "MARIA APARECIDA DOS SANTOS FERREIRA DE OLIVEIRA";
+    QTest::newRow("a long name kept whole")
+        << QVariant("CHEQUE") << QVariant(d) << QVariant(150.0) << longName
+        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |       150,00 |" + longName + " |123\r\n";
 }
 
 void tst_letters::chequeLine()
 {
     QFETCH(QVariant, tipo);
+    QFETCH(QVariant, deposito);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, nome);
     QFETCH(QString, expected);
-    QCOMPARE(linhaDocumento(tipo, QDate(2026, 3, 5), 150.0, QString("ANA"), QString("123")),
-             expected);
+    QCOMPARE(linhaDocumento(tipo, deposito, valor, nome, QString("123")), expected);
 }
 
 void tst_letters::letterKinds()
@@ -278,6 +301,21 @@ void tst_letters::shippedFiles()
         for (const auto &[campo, valor] : entries)
             QVERIFY2(doc.replaceNext(campo, valor), qPrintable(name + ": " + campo));
         QVERIFY2(!doc.plainText().contains('@'), qPrintable(name + "\n" + doc.plainText()));
+        // The cheque lines fall in the header's columns.
+        const QStringList lines = doc.plainText().split('\n');
+        const auto bars = [](const QString &line) {
+            QList<qsizetype> at;
+            for (qsizetype i = line.indexOf('|'); i >= 0; i = line.indexOf('|', i + 1))
+                at << i;
+            return at;
+        };
+        const qsizetype head
+            = lines.indexOf(lines.filter(QRegularExpression("^DOCUMENTO +\\|")).value(0));
+        if (name != "confissaodivida.doc") {
+            QVERIFY2(head >= 0, qPrintable(name));
+            QCOMPARE(bars(lines.value(head + 1)), bars(lines.at(head)));
+            QCOMPARE(bars(lines.value(head + 2)), bars(lines.at(head)));
+        }
         if (const QString dir = kq::test::shotDir(); !dir.isEmpty()) {
             QFile out(dir + "/" + QString(name).replace(' ', '_') + ".fodt");
             if (out.open(QIODevice::WriteOnly))
@@ -352,8 +390,11 @@ void tst_letters::collectionLetterScreen()
     const QString hoje = QString::number(QDate::currentDate().day());
     QVERIFY2(text.startsWith("ANA & FILHOS\n-- -- -- --\n, " + hoje + " de "), qPrintable(text));
     QVERIFY(text.contains("Sr. ANA & FILHOS, CPF -----, deve a LOJA A:\n"));
-    const QString l1 = "CHEQUE" + QString(14, u' ') + " | 02/01/2026 | 80,50 |ANA & FILHOS |\n";
-    const QString l2 = "CHEQUE" + QString(14, u' ') + " | 05/03/2026 | 150,00 |ANA & FILHOS |\n";
+    const QString ana = QString("ANA & FILHOS").leftJustified(30, u' ');
+    const QString l1
+        = "CHEQUE" + QString(14, u' ') + " | 02/01/2026 |        80,50 |" + ana + " |\n";
+    const QString l2
+        = "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |       150,00 |" + ana + " |\n";
     QVERIFY2(text.contains(l1 + l2 + "\nPrazo 5 dias. Fone .\nESCRITÓRIO X"), qPrintable(text));
 
     // The follow-up moves to another debtor while this screen stays open: the
@@ -365,7 +406,8 @@ void tst_letters::collectionLetterScreen()
     QVERIFY(fx.dialogs.messages.isEmpty()); // nothing left blank
     QCOMPARE(word.shown.size(), 2);
     QVERIFY2(word.shownText().startsWith("BRUNO\n"), qPrintable(word.shownText()));
-    QVERIFY(word.shownText().contains(" | 02/02/2026 | 70,00 |BRUNO |"));
+    QVERIFY(word.shownText().contains(" | 02/02/2026 |        70,00 |BRUNO" + QString(25, u' ')
+                                      + " |"));
     QVERIFY(!word.shownText().contains("ANA"));
     QCOMPARE(screen->debtor(), QString("00002"));
     QCOMPARE(grid->recordCount(), 1);
@@ -429,7 +471,7 @@ void tst_letters::namesWithControlCharacters()
     const QStringList lines = shown.plainText().split('\n');
     QCOMPARE(lines.value(0), QString("ANA SILVA E FILHOS"));
     QCOMPARE(lines.value(1), QString("RUA A, 1"));
-    QVERIFY2(lines.value(2).contains("|ANA SILVA E FILHOS |"), qPrintable(lines.value(2)));
+    QVERIFY2(lines.value(2).contains("|ANA SILVA E FILHOS "), qPrintable(lines.value(2)));
 }
 
 void tst_letters::templatesOfWordAndLibreOffice()
