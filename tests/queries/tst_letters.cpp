@@ -506,6 +506,7 @@ void tst_letters::templatesOfWordAndLibreOffice()
              qPrintable(listed.join('|')));
     QVERIFY(listed.contains("Carta Branda.doc"));
     QVERIFY(!listed.contains("Carta Velha.txt"));
+    kq::test::shot(screen, "frelatorioscartas-modelos");
 
     screen->findChild<kq::platform::DBList *>("ds_loja")->setBoundText("001");
     QVERIFY(modelos->setFileName("Carta Intermediaria.docx"));
