@@ -9,7 +9,7 @@ PKGS=(
   qt6-qpa-plugins qt6-image-formats-plugins
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-dejavu-core xvfb xauth imagemagick xdotool locales poppler-utils
-  libreoffice-writer libreoffice-l10n-pt-br hunspell-pt-br fonts-liberation2
+  libreoffice-writer libreoffice-calc libreoffice-l10n-pt-br hunspell-pt-br fonts-liberation2
   libqt6sql6-psql libpq-dev postgresql
 )
 # Machine locales the tests run the program under (its formats must not follow them).

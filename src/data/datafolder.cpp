@@ -3,6 +3,7 @@
 #include "data/connection_p.h"
 #include "data/dataerror.h"
 #include "data/integrity_p.h"
+#include "data/officefiles.h"
 #include "data/schema.h"
 #include "data/server.h"
 #include "data/shippedfiles.h"
@@ -104,6 +105,7 @@ void createDatabase(const QString &path, const QString &fileName)
     internal::removeDatabaseFiles(temp);
     sqlite3_close(createWithScript(
         temp, path, fileName, schemaSql(fileName) + seedSql(fileName) + indexScript(fileName)));
+    setOfficeFileMode(temp);
     if (!QFile::rename(temp, path)) {
         internal::removeDatabaseFiles(temp);
         throw DataError(ErrorNumber::DatabaseOpen,
@@ -157,7 +159,11 @@ sqlite3 *createEmptyDatabase(const QString &path, const QString &fileName)
     if (path != QLatin1String(":memory:") && QFileInfo::exists(path))
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("O arquivo \"%1\" já existe.").arg(path), kSource);
-    return createWithScript(path, path, fileName, schemaSql(fileName) + indexScript(fileName));
+    sqlite3 *db
+        = createWithScript(path, path, fileName, schemaSql(fileName) + indexScript(fileName));
+    if (path != QLatin1String(":memory:"))
+        setOfficeFileMode(path);
+    return db;
 }
 
 QString dataFile(const QString &dataFolder, const QString &fileName)
@@ -181,7 +187,7 @@ bool isSqliteFile(const QString &path)
 
 QStringList prepareDataFolder(const QString &dir, bool serverJustPrepared)
 {
-    if (!QDir().mkpath(dir))
+    if (!makeOfficeFolder(dir))
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(dir), kSource);
     // A folder whose business database is on a server: the server's tables

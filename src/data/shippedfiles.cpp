@@ -1,6 +1,7 @@
 #include "data/shippedfiles.h"
 
 #include "data/datafolder.h"
+#include "data/officefiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -92,7 +93,7 @@ QByteArray flatOdt(const QVector<Para> &paragraphs)
 </style:style>
 <style:style style:name="Lista" style:family="paragraph">
 <style:paragraph-properties fo:margin-bottom="0cm"/>
-<style:text-properties style:font-name="Liberation Mono" fo:font-size="9pt"/>
+<style:text-properties style:font-name="Liberation Mono" fo:font-size="7.5pt"/>
 </style:style>
 <style:style style:name="Assinatura" style:family="paragraph">
 <style:paragraph-properties fo:text-align="center" fo:margin-top="0.8cm"
@@ -125,7 +126,9 @@ QVector<Para> letterHead(const char *title)
             {"P", "CEP @cepdev"},  {"Direita", "@cidade, @dia de @mes de @ano."}};
 }
 
-const Para kListHead = {"Lista", "DOCUMENTO            | DEPÓSITO   | VALOR |DEVEDOR |CPF/CNPJ"};
+// Its columns have the widths of the filled lines (queries' linhaDocumento).
+const Para kListHead = {"Lista", "DOCUMENTO            | DEPÓSITO   |        VALOR |DEVEDOR"
+                                 "                        |CPF/CNPJ"};
 
 QByteArray cartaBranda()
 {
@@ -405,10 +408,8 @@ QStringList writeShippedFiles(const QString &dir)
     QStringList written;
     for (const auto &[name, contents] : shippedFiles()) {
         const QString path = dataFile(dir, name);
-        if (QFileInfo::exists(path))
-            continue;
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly) && f.write(contents) == contents.size())
+        // Anything at the name, a dangling link too, is kept as it is.
+        if (writeNewOfficeFile(path, contents))
             written << name;
     }
     return written;

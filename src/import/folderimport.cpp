@@ -2,6 +2,7 @@
 
 #include "data/dataerror.h"
 #include "data/datafolder.h"
+#include "data/officefiles.h"
 #include "data/schema.h"
 #include "data/shippedfiles.h"
 #include "import/importerror.h"
@@ -290,7 +291,7 @@ bool moveChecked(const QString &from, const QString &to, const QByteArray &sum)
 bool finishSwitch(const QString &dir, const Note &note)
 {
     const QString kept = kq::data::dataFile(dir, note.keptIn);
-    if (!QFileInfo(kept).isDir() && !QDir().mkdir(kept))
+    if (!QFileInfo(kept).isDir() && !kq::data::makeOfficeFolder(kept))
         return false;
     for (const Switch &s : note.switches) {
         const QString old = kq::data::dataFile(dir, s.old);
@@ -591,7 +592,7 @@ FolderReport importFolder(const QString &dir, const SourceOpener &open,
     }
     writeNote(dir, note);
     undo.noted(kq::data::dataFile(dir, kImportNote));
-    if (!QDir().mkdir(report.keptIn))
+    if (QFileInfo::exists(report.keptIn) || !kq::data::makeOfficeFolder(report.keptIn))
         throw ImportError(QStringLiteral("A pasta %1 não pôde ser criada.").arg(report.keptIn));
     undo.madeFolder(report.keptIn);
     for (int i = 0; i < files.size(); ++i)

@@ -5,8 +5,12 @@
 namespace kq::queries {
 
 FileListBox::FileListBox(const QString &pattern, QWidget *parent)
+    : FileListBox(QStringList{pattern}, parent)
+{}
+
+FileListBox::FileListBox(const QStringList &patterns, QWidget *parent)
     : QListWidget(parent)
-    , m_pattern(pattern)
+    , m_patterns(patterns)
 {}
 
 void FileListBox::setPath(const QString &folder)
@@ -14,7 +18,7 @@ void FileListBox::setPath(const QString &folder)
     m_path = folder;
     clear();
     const QDir dir(folder);
-    addItems(dir.entryList({m_pattern}, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    addItems(dir.entryList(m_patterns, QDir::Files, QDir::Name | QDir::IgnoreCase));
 }
 
 QString FileListBox::fileName() const

@@ -52,7 +52,7 @@ void frelatorioscartas::buildControls()
 
     auto *modelos = new QVBoxLayout;
     auto *modeloLabel = new QLabel(QStringLiteral("Modelo da carta"), this);
-    diretorio = new FileListBox(QStringLiteral("Carta*.doc"), this);
+    diretorio = new FileListBox(letterTemplatePatterns(), this);
     diretorio->setObjectName(QStringLiteral("diretorio"));
     modeloLabel->setBuddy(diretorio);
     modelos->addWidget(modeloLabel);

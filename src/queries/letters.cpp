@@ -141,15 +141,31 @@ QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
     // A description longer than 20 characters is kept whole.
     const QString tipo
         = isNull(dsDocumento) ? QString(20, u' ') : dsDocumento.toString().leftJustified(20, u' ');
+    constexpr int kDeposito = 10; // dd/mm/yyyy
+    constexpr int kValor = 12;    // up to 999999999,99
+    constexpr int kDevedor = 30;
     const QString deposito = isNull(dtDeposito) ? QString() : formatDate(dtDeposito.toDate());
     const QString valor = isNull(vlCheque) ? QString() : formatFixed2(vlCheque.toDouble());
-    return tipo + QStringLiteral(" | ") + deposito + QStringLiteral(" | ") + valor
-           + QStringLiteral(" |") + orDashes(nmCliente) + QStringLiteral(" |")
+    return tipo + QStringLiteral(" | ") + deposito.leftJustified(kDeposito, u' ')
+           + QStringLiteral(" | ") + valor.rightJustified(kValor, u' ') + QStringLiteral(" |")
+           + orDashes(nmCliente).leftJustified(kDevedor, u' ') + QStringLiteral(" |")
            + (isNull(nrDocumento) ? QString() : nrDocumento.toString()) + QStringLiteral("\r\n");
 }
 
-QStringList cartaPlaceholders(const QString &fileName)
+QStringList letterTemplatePatterns()
 {
+    return {QStringLiteral("Carta*.doc"), QStringLiteral("Carta*.docx"),
+            QStringLiteral("Carta*.odt")};
+}
+
+QStringList cartaPlaceholders(const QString &templateName)
+{
+    // The kind is in the name: "Carta Branda.docx" is the same letter.
+    QString fileName = templateName;
+    for (const QString &ext : {QStringLiteral(".docx"), QStringLiteral(".odt")}) {
+        if (fileName.endsWith(ext, Qt::CaseInsensitive))
+            fileName = fileName.chopped(ext.size()) + QStringLiteral(".doc");
+    }
     const QStringList head = {"@NomeDev", "@Enderecodev", "@Bairrodev", "@cidadedev", "@cepdev",
                               "@cidade",  "@dia",         "@mes",       "@ano"};
     if (fileName == QLatin1String("Carta Branda.doc"))

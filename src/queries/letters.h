@@ -56,13 +56,20 @@ QString diaTexto(const QDate &date);
 QString mesTexto(const QDate &date);
 QString anoTexto(const QDate &date);
 
-// One line of the cheque list "@documentos" (line end included).
+// One line of the cheque list "@documentos" (line end included). Its fields
+// keep the widths of the list's header in the shipped letters ("DOCUMENTO",
+// "DEPÓSITO", "VALOR" right-aligned, "DEVEDOR"), so the lines fall in
+// columns under it; a longer value is kept whole.
 QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
                        const QVariant &vlCheque, const QVariant &nmCliente,
                        const QVariant &nrDocumento);
 
+// The collection-letter templates "Modelo da carta" lists: Word and
+// LibreOffice files.
+QStringList letterTemplatePatterns();
 // The placeholders of a collection-letter kind, by the template's exact file
-// name; empty for a template of no kind (opened unfilled).
+// name, whatever its extension (".doc", ".docx", ".odt"); empty for a template
+// of no kind (opened unfilled).
 QStringList cartaPlaceholders(const QString &fileName);
 
 // What a collection letter is filled with (invalid QVariant = Null).

@@ -14,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMediaPlayer>
+#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -32,11 +33,41 @@ QString caminhoVideo(const QString &dataFolder, const QString &link)
     return dataFolder + QLatin1Char('/') + relative;
 }
 
+namespace {
+
+QVideoWidget *sessionVideo()
+{
+    static QPointer<QVideoWidget> widget;
+    if (!widget) {
+        widget = new QVideoWidget;
+        widget->setObjectName(QStringLiteral("video"));
+        widget->setAccessibleName(QStringLiteral("video"));
+        widget->setMinimumSize(320, 240);
+    }
+    return widget;
+}
+
+} // namespace
+
 ftutorial::ftutorial(QWidget *parent)
     : Screen(QStringLiteral("ftutorial"), parent)
 {
     buildControls();
     Form_Load();
+}
+
+ftutorial::~ftutorial()
+{
+    // The player and its threads go with the screen; the video widget
+    // stays for the next opening.
+    player->stop();
+    player->setVideoOutput(nullptr);
+    delete player;
+    player = nullptr;
+    delete m_audio;
+    m_audio = nullptr;
+    video->hide();
+    video->setParent(nullptr);
 }
 
 void ftutorial::buildControls()
@@ -63,10 +94,9 @@ void ftutorial::buildControls()
     tela->setObjectName(QStringLiteral("tela"));
     tela->setStyleSheet(QStringLiteral("#tela { background: black; }"));
     tela->setFrameShape(QFrame::Box);
-    video = new QVideoWidget(tela);
-    video->setObjectName(QStringLiteral("video"));
-    video->setAccessibleName(QStringLiteral("video"));
-    video->setMinimumSize(320, 240);
+    video = sessionVideo();
+    video->setParent(tela);
+    video->show();
     auto *tl = new QVBoxLayout(tela);
     tl->setContentsMargins(0, 0, 0, 0);
     tl->addWidget(video);

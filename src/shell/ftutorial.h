@@ -24,8 +24,11 @@ class ftutorial : public kq::platform::Screen
     Q_OBJECT
 public:
     explicit ftutorial(QWidget *parent = nullptr);
+    ~ftutorial() override;
 
     kq::platform::grid::GridEX *GridEX1 = nullptr;
+    // One video widget for the session, lent to each opening: each new one
+    // left its video buffers behind in Qt Multimedia.
     QVideoWidget *video = nullptr;
     QMediaPlayer *player = nullptr;
     QLabel *Label1 = nullptr;

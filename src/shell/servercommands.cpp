@@ -2,6 +2,7 @@
 
 #include "data/dataerror.h"
 #include "data/datafolder.h"
+#include "data/officefiles.h"
 #include "data/server.h"
 #include "shell/startup.h"
 
@@ -39,7 +40,7 @@ int initServerDataCommand(const QString &dir, const QString &connection, QTextSt
         }
         // The server first: a refused database leaves the folder as it was.
         const bool prepared = data::prepareServerDatabase(*settings);
-        if (!QDir().mkpath(dir)) {
+        if (!kq::data::makeOfficeFolder(dir)) {
             err << QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(dir) << '\n';
             return 1;
         }

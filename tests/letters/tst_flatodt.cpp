@@ -117,6 +117,22 @@ void tst_flatodt::replaceInOrder_data()
         << "<text:p>@a @a</text:p>" << QStringList{"@a", "@a!", "@a", "2"} << "@a! 2";
     QTest::newRow("empty value") << "<text:p>[@documentos]</text:p>"
                                  << QStringList{"@documentos", ""} << "[]";
+    // Characters XML 1.0 does not allow: the file must stay readable.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    QTest::newRow("control characters dropped")
+        << "<text:p>[@NomeDev]</text:p>"
+        << QStringList{"@NomeDev",
+                       QString("A") + QChar(0x01) + "B" + QChar(0x1F) + "C" + QChar(0x7F)}
+        << QString("[ABC") + QChar(0x7F) + "]";
+    QTest::newRow("vertical tab and form feed as blanks")
+        << "<text:p>[@NomeDev]</text:p>"
+        << QStringList{"@NomeDev", QString("A") + QChar(0x0B) + "B" + QChar(0x0C) + "C"}
+        << "[A B C]";
+    QTest::newRow("non-characters and lone surrogates dropped, pairs kept")
+        << "<text:p>[@NomeDev]</text:p>"
+        << QStringList{"@NomeDev", QString("A") + QChar(0xFFFE) + QChar(0xFFFF) + QChar(0xD800)
+                                       + "B" + emoji + QChar(0xDC00)}
+        << "[AB" + emoji + "]";
 }
 
 void tst_flatodt::replaceInOrder()

@@ -92,6 +92,8 @@ private slots:
     void emptyOfficeParameters();
     void shippedFiles();
     void collectionLetterScreen();
+    void namesWithControlCharacters();
+    void templatesOfWordAndLibreOffice();
     void confessionOfDebt();
     void confessionOfCurrentRow();
 };
@@ -103,27 +105,50 @@ void tst_letters::initTestCase()
 
 void tst_letters::chequeLine_data()
 {
+    // The fields keep the widths of the shipped header: the type 20, the date
+    // 10, the value right-aligned in 12, the debtor 30; a longer one whole.
     QTest::addColumn<QVariant>("tipo");
+    QTest::addColumn<QVariant>("deposito");
+    QTest::addColumn<QVariant>("valor");
+    QTest::addColumn<QString>("nome");
     QTest::addColumn<QString>("expected");
+    const QString ana = "ANA" + QString(27, u' ');
+    const QDate d(2026, 3, 5);
     QTest::newRow("CHEQUE padded to 20")
-        << QVariant("CHEQUE")
-        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 | 150,00 |ANA |123\r\n";
+        << QVariant("CHEQUE") << QVariant(d) << QVariant(150.0) << "ANA"
+        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
     QTest::newRow("no type: 20 blanks")
-        << QVariant() << QString(20, u' ') + " | 05/03/2026 | 150,00 |ANA |123\r\n";
+        << QVariant() << QVariant(d) << QVariant(150.0) << "ANA"
+        << QString(20, u' ') + " | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
     QTest::newRow("exactly 20: no blank added")
-        << QVariant("DUPLICATA MERCANTIL1")
-        << QString("DUPLICATA MERCANTIL1 | 05/03/2026 | 150,00 |ANA |123\r\n");
+        << QVariant("DUPLICATA MERCANTIL1") << QVariant(d) << QVariant(150.0) << "ANA"
+        << "DUPLICATA MERCANTIL1 | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
     QTest::newRow("longer kept whole")
-        << QVariant("NOTA PROMISSORIA RURAL")
-        << QString("NOTA PROMISSORIA RURAL | 05/03/2026 | 150,00 |ANA |123\r\n");
+        << QVariant("NOTA PROMISSORIA RURAL") << QVariant(d) << QVariant(150.0) << "ANA"
+        << "NOTA PROMISSORIA RURAL | 05/03/2026 |       150,00 |" + ana + " |123\r\n";
+    QTest::newRow("small and large values end in one column")
+        << QVariant("CHEQUE") << QVariant(d) << QVariant(5.0) << "ANA"
+        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |         5,00 |" + ana + " |123\r\n";
+    QTest::newRow("millions") << QVariant("CHEQUE") << QVariant(d) << QVariant(1234567.89) << "ANA"
+                              << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |   1234567,89 |"
+                                     + ana + " |123\r\n";
+    QTest::newRow("no date, no value: blanks keep the columns")
+        << QVariant("CHEQUE") << QVariant() << QVariant() << "ANA"
+        << "CHEQUE" + QString(14, u' ') + " |            |              |" + ana + " |123\r\n";
+    const QString longName = "MARIA APARECIDA DOS SANTOS FERREIRA DE OLIVEIRA";
+    QTest::newRow("a long name kept whole")
+        << QVariant("CHEQUE") << QVariant(d) << QVariant(150.0) << longName
+        << "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |       150,00 |" + longName + " |123\r\n";
 }
 
 void tst_letters::chequeLine()
 {
     QFETCH(QVariant, tipo);
+    QFETCH(QVariant, deposito);
+    QFETCH(QVariant, valor);
+    QFETCH(QString, nome);
     QFETCH(QString, expected);
-    QCOMPARE(linhaDocumento(tipo, QDate(2026, 3, 5), 150.0, QString("ANA"), QString("123")),
-             expected);
+    QCOMPARE(linhaDocumento(tipo, deposito, valor, nome, QString("123")), expected);
 }
 
 void tst_letters::letterKinds()
@@ -276,6 +301,21 @@ void tst_letters::shippedFiles()
         for (const auto &[campo, valor] : entries)
             QVERIFY2(doc.replaceNext(campo, valor), qPrintable(name + ": " + campo));
         QVERIFY2(!doc.plainText().contains('@'), qPrintable(name + "\n" + doc.plainText()));
+        // The cheque lines fall in the header's columns.
+        const QStringList lines = doc.plainText().split('\n');
+        const auto bars = [](const QString &line) {
+            QList<qsizetype> at;
+            for (qsizetype i = line.indexOf('|'); i >= 0; i = line.indexOf('|', i + 1))
+                at << i;
+            return at;
+        };
+        const qsizetype head
+            = lines.indexOf(lines.filter(QRegularExpression("^DOCUMENTO +\\|")).value(0));
+        if (name != "confissaodivida.doc") {
+            QVERIFY2(head >= 0, qPrintable(name));
+            QCOMPARE(bars(lines.value(head + 1)), bars(lines.at(head)));
+            QCOMPARE(bars(lines.value(head + 2)), bars(lines.at(head)));
+        }
         if (const QString dir = kq::test::shotDir(); !dir.isEmpty()) {
             QFile out(dir + "/" + QString(name).replace(' ', '_') + ".fodt");
             if (out.open(QIODevice::WriteOnly))
@@ -350,8 +390,11 @@ void tst_letters::collectionLetterScreen()
     const QString hoje = QString::number(QDate::currentDate().day());
     QVERIFY2(text.startsWith("ANA & FILHOS\n-- -- -- --\n, " + hoje + " de "), qPrintable(text));
     QVERIFY(text.contains("Sr. ANA & FILHOS, CPF -----, deve a LOJA A:\n"));
-    const QString l1 = "CHEQUE" + QString(14, u' ') + " | 02/01/2026 | 80,50 |ANA & FILHOS |\n";
-    const QString l2 = "CHEQUE" + QString(14, u' ') + " | 05/03/2026 | 150,00 |ANA & FILHOS |\n";
+    const QString ana = QString("ANA & FILHOS").leftJustified(30, u' ');
+    const QString l1
+        = "CHEQUE" + QString(14, u' ') + " | 02/01/2026 |        80,50 |" + ana + " |\n";
+    const QString l2
+        = "CHEQUE" + QString(14, u' ') + " | 05/03/2026 |       150,00 |" + ana + " |\n";
     QVERIFY2(text.contains(l1 + l2 + "\nPrazo 5 dias. Fone .\nESCRITÓRIO X"), qPrintable(text));
 
     // The follow-up moves to another debtor while this screen stays open: the
@@ -363,7 +406,8 @@ void tst_letters::collectionLetterScreen()
     QVERIFY(fx.dialogs.messages.isEmpty()); // nothing left blank
     QCOMPARE(word.shown.size(), 2);
     QVERIFY2(word.shownText().startsWith("BRUNO\n"), qPrintable(word.shownText()));
-    QVERIFY(word.shownText().contains(" | 02/02/2026 | 70,00 |BRUNO |"));
+    QVERIFY(word.shownText().contains(" | 02/02/2026 |        70,00 |BRUNO" + QString(25, u' ')
+                                      + " |"));
     QVERIFY(!word.shownText().contains("ANA"));
     QCOMPARE(screen->debtor(), QString("00002"));
     QCOMPARE(grid->recordCount(), 1);
@@ -392,6 +436,86 @@ void tst_letters::collectionLetterScreen()
     QVERIFY(modelos->setFileName("Carta branda.doc"));
     screen->Command2_Click();
     QCOMPARE(word.shownText(), QString("@NomeDev"));
+}
+
+void tst_letters::namesWithControlCharacters()
+{
+    // Old Access texts and typing bring characters XML does not allow: the
+    // letter drops them (line and page breaks become blanks) and opens.
+    kq::test::ShellFixture fx;
+    FakeProcessor word;
+    kq::collection::registerScreens();
+    registerLetterScreens();
+    const QString db = fx.devolvidos();
+    const QString name = QString("ANA") + QChar(0x01) + " SILVA" + QChar(0x0B) + "E" + QChar(0x0C)
+                         + "FILHOS" + QChar(0x1F) + QChar(0xFFFE);
+    kq::test::addDebtor(db, "00001", name);
+    kq::test::addStore(db, "001", "LOJA A", 3, 2, 10, 6, 2);
+    kq::test::addCheque(db, "0000000001", "00001", "001", QDate(2026, 3, 5), 150);
+    kq::data::exec(db, "UPDATE CLIENTES SET ds_endereco = ? WHERE CD_cliente = '00001'",
+                   {QString("RUA A") + QChar(0x07) + ", 1"});
+    kq::data::exec(db, "UPDATE parametros SET ds_empresa = 'X', ds_cidade = 'Bauru', "
+                       "nr_telefone = '1', ds_prazo = '5'");
+    writeTemplate(fx.folders.dataFolder() + "/Carta Branda.doc",
+                  {"@NomeDev", "@Enderecodev", "@documentos"});
+    kq::test::followUpDebtor("00001");
+    auto *screen = qobject_cast<frelatorioscartas *>(kq::test::openLetterScreen());
+    QVERIFY(screen);
+    QVERIFY(screen->findChild<FileListBox *>("diretorio")->setFileName("Carta Branda.doc"));
+    screen->findChild<kq::platform::DBList *>("ds_loja")->setBoundText("001");
+    QTest::mouseClick(screen->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    QVERIFY2(fx.dialogs.messages.isEmpty(), qPrintable(fx.dialogs.lastText()));
+    QCOMPARE(word.shown.size(), 1);
+    FlatOdtDocument shown;
+    QVERIFY2(shown.load(word.shown.last()), qPrintable(shown.errorString()));
+    const QStringList lines = shown.plainText().split('\n');
+    QCOMPARE(lines.value(0), QString("ANA SILVA E FILHOS"));
+    QCOMPARE(lines.value(1), QString("RUA A, 1"));
+    QVERIFY2(lines.value(2).contains("|ANA SILVA E FILHOS "), qPrintable(lines.value(2)));
+}
+
+void tst_letters::templatesOfWordAndLibreOffice()
+{
+    // "Modelo da carta" lists ".docx" and ".odt" templates beside ".doc"; the
+    // letter's kind is in its name, whatever the extension.
+    kq::test::ShellFixture fx;
+    FakeProcessor word;
+    kq::collection::registerScreens();
+    registerLetterScreens();
+    const QString db = fx.devolvidos();
+    kq::test::addDebtor(db, "00001", "ANA");
+    kq::test::addStore(db, "001", "LOJA A", 3, 2, 10, 6, 2);
+    kq::test::addCheque(db, "0000000001", "00001", "001", QDate(2026, 3, 5), 150);
+    kq::data::exec(db, "UPDATE parametros SET ds_empresa = 'X', ds_cidade = 'Bauru', "
+                       "nr_telefone = '1', ds_prazo = '5', ds_endereco = 'Rua B'");
+    const QString folder = fx.folders.dataFolder();
+    const QStringList body
+        = {"@NomeDev @Enderecodev @Bairrodev @cidadedev @cepdev", "@cidade @dia @mes @ano",
+           "@NomeDev @CPF/CNPJDev @nomecliente @documentos @ndias", "@EndComp2 @usuario"};
+    writeTemplate(folder + "/Carta Intermediaria.docx", body);
+    writeTemplate(folder + "/Carta Nova.odt", {"@NomeDev"});
+    writeTemplate(folder + "/Carta Velha.txt", {"@NomeDev"});
+    kq::test::followUpDebtor("00001");
+    auto *screen = qobject_cast<frelatorioscartas *>(kq::test::openLetterScreen());
+    QVERIFY(screen);
+    auto *modelos = screen->findChild<FileListBox *>("diretorio");
+    QStringList listed;
+    for (int i = 0; i < modelos->count(); ++i)
+        listed << modelos->item(i)->text();
+    QVERIFY2(listed.contains("Carta Intermediaria.docx") && listed.contains("Carta Nova.odt"),
+             qPrintable(listed.join('|')));
+    QVERIFY(listed.contains("Carta Branda.doc"));
+    QVERIFY(!listed.contains("Carta Velha.txt"));
+    kq::test::shot(screen, "frelatorioscartas-modelos");
+
+    screen->findChild<kq::platform::DBList *>("ds_loja")->setBoundText("001");
+    QVERIFY(modelos->setFileName("Carta Intermediaria.docx"));
+    QTest::mouseClick(screen->findChild<QPushButton *>("Command2"), Qt::LeftButton);
+    QVERIFY2(fx.dialogs.messages.isEmpty(), qPrintable(fx.dialogs.lastText()));
+    QCOMPARE(word.titles.value(0), QString("Carta Intermediaria"));
+    QVERIFY2(!word.shownText().contains('@'), qPrintable(word.shownText()));
+    QVERIFY(word.shownText().endsWith("Rua B X"));
+    QCOMPARE(cartaPlaceholders("Carta Branda.odt"), cartaPlaceholders("Carta Branda.doc"));
 }
 
 void tst_letters::confessionOfDebt()

@@ -10,6 +10,7 @@
 #include <QMediaPlayer>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QVideoWidget>
 #include <QtTest>
 
 using kq::platform::ScreenRegistry;
@@ -135,6 +136,30 @@ private slots:
         QVERIFY(t);
         QCOMPARE(f.dialogs.messages.size(), 1);
         QVERIFY(f.dialogs.lastText().contains("tutorial.mdb"));
+    }
+
+    // Each opening lends the session's one video widget and makes its own
+    // player, which goes when the screen closes.
+    void oneVideoWidgetPlayerGoesOnClose()
+    {
+        kq::test::ShellFixture f;
+        QPointer<ftutorial> first = open();
+        QVERIFY(first);
+        QPointer<QVideoWidget> video = first->video;
+        QPointer<QMediaPlayer> player = first->player;
+        QVERIFY(video->isVisibleTo(first));
+        QTest::mouseClick(first->Command1, Qt::LeftButton);
+        QTRY_VERIFY(!first);
+        QVERIFY(!player);
+        QVERIFY(video);
+        QVERIFY(!video->parent());
+        QVERIFY(!video->isVisible());
+        ftutorial *second = open();
+        QCOMPARE(second->video, video.data());
+        QVERIFY(video->isVisibleTo(second));
+        QVERIFY(second->player && second->player != player);
+        QCOMPARE(second->player->videoOutput(), video.data());
+        second->close();
     }
 
     void contactBox()

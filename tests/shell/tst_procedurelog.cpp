@@ -101,6 +101,25 @@ private slots:
         QVERIFY(!QFile::exists(missing));
     }
 
+    // A new log is for the office's group; a link planted at a log's name
+    // is refused, its target never written.
+    void logForTheGroupNeverThroughALink()
+    {
+        kq::test::TempFolders folders;
+        const QString path = folders.programFile("kq-730.log");
+        appendToFile(path, "um\r\n");
+        QCOMPARE(QFile::permissions(path) & 0x0777, QFile::Permissions(0x0660));
+        const QString victim = folders.programFile("vitima");
+        QFile v(victim);
+        QVERIFY(v.open(QIODevice::WriteOnly));
+        v.write("x");
+        v.close();
+        const QString link = folders.programFile("ANA-20270312.log");
+        QVERIFY(QFile::link(victim, link));
+        QVERIFY_THROWS_EXCEPTION(RuntimeError, appendToFile(link, "dois"));
+        QCOMPARE(folders.readProgramFile("vitima"), QString("x"));
+    }
+
     void unwritableActivityLogRaisesError()
     {
         kq::test::TempFolders folders;

@@ -5,10 +5,10 @@
 #include "cube/model/cubemodel.h"
 
 #include "cube/model/cubemodel_p.h"
+#include "data/officefiles.h"
 
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
 #include <QTemporaryFile>
 #include <QXmlStreamWriter>
 
@@ -221,21 +221,28 @@ private:
     QVector<CubeNumberFormat> m_formats;
 };
 
-// The target file, written aside and put in place only when whole.
+// The target file, written aside and put in place only when whole; a link
+// at its name is replaced, never written through.
 class ExportFile
 {
 public:
     explicit ExportFile(const QString &path)
         : m_file(path)
     {}
-    bool open() { return m_file.open(QIODevice::WriteOnly); }
-    QSaveFile *device() { return &m_file; }
-    bool commit() { return !m_failed && m_file.commit(); }
-    void cancel() { m_file.cancelWriting(); }
+    bool open() { return m_file.open(); }
+    QIODevice *device() { return m_file.device(); }
+    bool commit()
+    {
+        if (!m_failed)
+            return m_file.commit();
+        m_file.cancel();
+        return false;
+    }
+    void cancel() { m_file.cancel(); }
     void fail() { m_failed = true; }
 
 private:
-    QSaveFile m_file;
+    kq::data::OfficeSaveFile m_file;
     bool m_failed = false;
 };
 
@@ -332,10 +339,11 @@ public:
                 QString out;
                 QXmlStreamWriter w(&out);
                 if (attributeValue) {
-                    // An attribute of a throwaway element: its value only.
+                    // An attribute of a throwaway element ('<x y="' ... '"'): its
+                    // value only.
                     w.writeStartElement(QStringLiteral("x"));
                     w.writeAttribute(QStringLiteral("y"), value);
-                    out = out.mid(6);
+                    out = out.mid(6).chopped(1);
                 } else {
                     w.writeCharacters(value);
                 }
@@ -373,9 +381,15 @@ void htmlCell(LineText &t, const ExCell &c, QHash<quint64, QString> (&styles)[2]
             style += QStringLiteral("color:%1;").arg(htmlColor(c.fore));
         if (!c.heading)
             style += QStringLiteral("text-align:right;");
+        else
+            style += QStringLiteral("mso-number-format:\"\\@\";");
         LineText attribute;
         if (!style.isEmpty())
             attribute.attribute(QStringView(u"style"), style);
+        // Headings hold text: a spreadsheet opening the file takes "=1+1" as
+        // typed, never as a formula (Excel reads the style, LibreOffice sdnum).
+        if (c.heading)
+            attribute.attribute(QStringView(u"sdnum"), QStringLiteral("1046;0;@"));
         it = looks.insert(key, attribute.text);
     }
     t.text += *it;

@@ -281,6 +281,22 @@ void GridView::drawPreview(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
+const QPalette &GridView::arrowPalette(const QColor &fore) const
+{
+    if (m_arrowBase != palette().cacheKey()) {
+        m_arrowPalettes.clear();
+        m_arrowBase = palette().cacheKey();
+    }
+    auto it = m_arrowPalettes.find(fore.rgba());
+    if (it == m_arrowPalettes.end()) {
+        QPalette p = palette();
+        p.setColor(QPalette::ButtonText, fore);
+        p.setColor(QPalette::WindowText, fore);
+        it = m_arrowPalettes.insert(fore.rgba(), p);
+    }
+    return *it;
+}
+
 void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
@@ -307,9 +323,7 @@ void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &optio
     if (node.type == RowType::GroupHeader) {
         QStyleOption arrow;
         arrow.rect = QRect(x, r.top(), indentation(), r.height());
-        arrow.palette = palette();
-        arrow.palette.setColor(QPalette::ButtonText, fore);
-        arrow.palette.setColor(QPalette::WindowText, fore);
+        arrow.palette = arrowPalette(fore);
         style()->drawPrimitive(isExpanded(first) ? QStyle::PE_IndicatorArrowDown
                                                  : QStyle::PE_IndicatorArrowRight,
                                &arrow, painter, this);

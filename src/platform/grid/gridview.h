@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QHeaderView>
+#include <QPalette>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 #include <QWidget>
@@ -80,9 +82,14 @@ private:
     void drawPreview(QPainter *painter, const QStyleOptionViewItem &option,
                      const QModelIndex &index) const;
     int contentLeft(const QModelIndex &index) const;
+    const QPalette &arrowPalette(const QColor &fore) const;
 
     GridEX *m_grid;
     GridEXPrivate *m_d;
+    // One palette per arrow colour: the style caches the arrow's pixmap
+    // under the palette's key, which a fresh copy would change every paint.
+    mutable QHash<QRgb, QPalette> m_arrowPalettes;
+    mutable qint64 m_arrowBase = 0; // palette().cacheKey() they were made from
 };
 
 // The area above the grid that shows the grouping: its caption when the grid

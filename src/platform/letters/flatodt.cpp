@@ -25,6 +25,36 @@ qint64 tagStart(const QString &xml, qint64 offset)
     return xml.indexOf(u'<', offset);
 }
 
+// The characters XML 1.0 allows, surrogate pairs taken whole: control
+// characters, lone surrogates and U+FFFE/U+FFFF are not.
+bool xmlAllowed(char32_t c)
+{
+    if (c < 0x20)
+        return c == 0x9 || c == 0xA || c == 0xD;
+    return (c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// A value as a letter can hold it: a vertical tab or a form feed (line and
+// page breaks of old texts) becomes a blank, any other character XML does
+// not allow is dropped.
+QString xmlText(const QString &value)
+{
+    QString out;
+    out.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += value.at(++i);
+        } else if (c == u'\v' || c == u'\f') {
+            out += u' ';
+        } else if (!c.isSurrogate() && xmlAllowed(c.unicode())) {
+            out += c;
+        }
+    }
+    return out;
+}
+
 QString escaped(const QString &text)
 {
     QString out;
@@ -44,7 +74,10 @@ QString escaped(const QString &text)
             out += QStringLiteral("&quot;");
             break;
         default:
-            out += c;
+            // Every text reaching here went through xmlText(); a stray
+            // control character would still make the file unreadable.
+            if (c.isSurrogate() || xmlAllowed(c.unicode()))
+                out += c;
         }
     }
     return out;
@@ -230,7 +263,7 @@ bool FlatOdtDocument::replaceNext(const QString &placeholder, const QString &val
         Paragraph &p = m_paragraphs[i];
         const int style = p.atoms[at].style;
         p.atoms.remove(at, placeholder.size());
-        QString v = value;
+        QString v = xmlText(value);
         v.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         const QStringList lines = v.split(u'\n');
         auto atomsOf = [style](const QString &line) {

@@ -174,7 +174,16 @@ bool LetterDocument::replaceNext(const QString &placeholder, const QString &valu
 bool LetterDocument::show()
 {
     m_error.clear();
-    if (wordProcessor()->show(m_doc.xml(), QFileInfo(m_template).completeBaseName(), &m_error))
+    m_canceled = false;
+    const QString xml = m_doc.xml();
+    // A file the word processor could not read would open an empty window.
+    FlatOdtDocument filled;
+    if (!filled.load(xml)) {
+        m_error = QStringLiteral("Não foi possível montar a carta do modelo \"%1\": %2")
+                      .arg(m_template, filled.errorString());
+        return false;
+    }
+    if (wordProcessor()->show(xml, QFileInfo(m_template).completeBaseName(), &m_error))
         return true;
     m_canceled = m_error.isEmpty();
     return false;

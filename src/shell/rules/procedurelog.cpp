@@ -2,9 +2,13 @@
 
 #include "core/format.h"
 #include "core/paths.h"
+#include "data/officefiles.h"
 #include "shell/rules/session.h"
 
 #include <QFile>
+
+#include <cerrno>
+#include <unistd.h>
 
 namespace kq::shell::rules {
 
@@ -58,10 +62,15 @@ QString errorLogFileName()
 
 void appendToFile(const QString &path, const QString &text)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+    const int fd = kq::data::openOfficeLog(path);
+    QFile file;
+    if (fd < 0
+        || !file.open(fd, QIODevice::WriteOnly | QIODevice::Append, QFile::AutoCloseHandle)) {
+        const QString reason = fd < 0 ? qt_error_string(errno) : file.errorString();
+        if (fd >= 0)
+            ::close(fd);
         throw kq::core::RuntimeError(75, QStringLiteral("Erro de acesso ao arquivo ") + path
-                                             + QStringLiteral(": ") + file.errorString());
+                                             + QStringLiteral(": ") + reason);
     }
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size() || !file.flush()) {
