@@ -56,7 +56,8 @@ done < <(grep -rnE --include=*.cpp --include=*.h 'Dialect|QPSQL|QSQLITE' "$src" 
 # src/data/datafolder.cpp when no connection has them open: closing any other
 # descriptor of a file drops every lock the process holds on it. Raw file
 # calls naming a database, and any raw file call in the data layer beyond the
-# files that read its settings and write its shipped files, are faults.
+# files that read its settings, write its shipped files and the office's own
+# outputs (officefiles), are faults.
 raw_open='QFile[[:space:]]+[A-Za-z_]+[({]|QFile::(copy|rename|remove|link|resize)|QSaveFile|QTemporaryFile|QDir[^;]*\.rename|fopen|ifstream|ofstream|(^|[^A-Za-z_:])::open\('
 db_names='devolvidos|kMenu|kHelp|kTutorial|\.mdb|databaseFileNames|-wal|-shm|-journal|dbPath|databasePath'
 while IFS= read -r hit; do
@@ -66,7 +67,7 @@ done < <(grep -rnE --include=*.cpp --include=*.h "$raw_open" "$src" | grep -iE "
 while IFS= read -r hit; do
     fault "$hit: the data layer opens a file outside SQLite"
 done < <(grep -rnE --include=*.cpp --include=*.h "$raw_open" "$src/data" |
-    grep -vE "^$src/data/(server|shippedfiles)\.cpp:" |
+    grep -vE "^$src/data/(server|shippedfiles|officefiles)\.(cpp|h):" |
     grep -vE "^$src/data/datafolder.cpp:.*QFile::(remove|rename)\(" | sed "s|^$src/||")
 
 # Numbers are read and written locale-free (QByteArrayView::toDouble,
