@@ -281,6 +281,68 @@ void GridView::drawPreview(QPainter *painter, const QStyleOptionViewItem &option
     painter->restore();
 }
 
+GroupRowText GridView::groupRowText(const QModelIndex &index) const
+{
+    const int logical = std::max(0, m_d->firstVisibleLogical());
+    const QRect row = visualRect(index.sibling(index.row(), logical));
+    return groupRowText(index, row.top(), row.height());
+}
+
+GroupRowText GridView::groupRowText(const QModelIndex &index, int top, int height) const
+{
+    const GridModel *m = m_d->model;
+    const QModelIndex first = index.sibling(index.row(), 0);
+    const GridModel::Node node = m->nodeOf(first);
+    const QRect r(0, top, viewport()->width(), height);
+    QFont f = font();
+    f.setBold(true);
+    const QFontMetrics fm(f, this);
+
+    const int level = node.type == RowType::GroupHeader ? m->groupLevel(node.group) : 1;
+    const int logical = m_d->firstVisibleLogical();
+    const int start = logical >= 0 ? header()->sectionViewportPosition(logical) : 0;
+    const int x = start + (level - 1) * indentation();
+    const int captionLeft = node.type == RowType::GroupHeader ? x + indentation() : x + 4;
+
+    GroupRowText out;
+    int captionRight = r.right() - 4;
+    for (int c = 1; c <= m_grid->columnCount(); ++c) {
+        const GridColumn &col = m_grid->column(c);
+        if (col.aggregate() == Aggregate::None || !col.isVisible())
+            continue;
+        const QString text = first.sibling(first.row(), c - 1).data().toString();
+        const int sx = header()->sectionViewportPosition(c - 1);
+        const QRect cell(sx + 4, r.top(), header()->sectionSize(c - 1) - 8, r.height());
+        if (text.isEmpty() || cell.width() <= 0)
+            continue;
+        GroupRowText::Sum sum;
+        sum.column = c;
+        sum.cell = cell;
+        sum.text = fm.horizontalAdvance(text) > cell.width()
+                       ? fm.elidedText(text, Qt::ElideRight, cell.width())
+                       : text;
+        const int w = fm.horizontalAdvance(sum.text);
+        sum.left = (col.alignment() & Qt::AlignRight)     ? cell.right() - w
+                   : (col.alignment() & Qt::AlignHCenter) ? cell.center().x() - w / 2
+                                                          : cell.left();
+        // The caption stops before the first sum on its right.
+        if (sum.left > captionLeft)
+            captionRight = std::min(captionRight, sum.left - 8);
+        out.sums << sum;
+    }
+    out.captionRect
+        = QRect(captionLeft, r.top(), std::max(0, captionRight - captionLeft), r.height());
+    out.caption = fm.elidedText(first.data().toString(), Qt::ElideRight, out.captionRect.width());
+    out.captionEnd = captionLeft + fm.horizontalAdvance(out.caption);
+    // A sum the caption starts over (in the caption's own column) is left out.
+    out.sums.removeIf([&](const GroupRowText::Sum &sum) {
+        return sum.left <= captionLeft
+               && sum.left + fm.horizontalAdvance(sum.text) + 8 > captionLeft
+               && !out.caption.isEmpty();
+    });
+    return out;
+}
+
 void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
@@ -299,12 +361,11 @@ void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setFont(f);
     painter->setPen(fore);
 
-    const int level = node.type == RowType::GroupHeader ? m->groupLevel(node.group) : 1;
-    const int logical = m_d->firstVisibleLogical();
-    const int start = logical >= 0 ? header()->sectionViewportPosition(logical) : 0;
-    const int x = start + (level - 1) * indentation();
-    int captionLeft = x + 4;
     if (node.type == RowType::GroupHeader) {
+        const int level = m->groupLevel(node.group);
+        const int logical = m_d->firstVisibleLogical();
+        const int start = logical >= 0 ? header()->sectionViewportPosition(logical) : 0;
+        const int x = start + (level - 1) * indentation();
         QStyleOption arrow;
         arrow.rect = QRect(x, r.top(), indentation(), r.height());
         arrow.palette = palette();
@@ -313,31 +374,15 @@ void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &optio
         style()->drawPrimitive(isExpanded(first) ? QStyle::PE_IndicatorArrowDown
                                                  : QStyle::PE_IndicatorArrowRight,
                                &arrow, painter, this);
-        captionLeft = x + indentation();
     }
 
     // The caption runs over the columns; the sums of the aggregate columns
-    // sit under their columns where the caption leaves room.
-    const QString caption = first.data().toString();
-    const QFontMetrics fm = painter->fontMetrics();
-    const QRect capRect(captionLeft, r.top(), std::max(0, r.right() - 4 - captionLeft), r.height());
-    const QString shown = fm.elidedText(caption, Qt::ElideRight, capRect.width());
-    painter->drawText(capRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
-    const int captionEnd = captionLeft + fm.horizontalAdvance(shown);
-    for (int c = 1; c <= m_grid->columnCount(); ++c) {
-        const GridColumn &col = m_grid->column(c);
-        if (col.aggregate() == Aggregate::None || !col.isVisible())
-            continue;
-        const QString text = first.sibling(first.row(), c - 1).data().toString();
-        const int sx = header()->sectionViewportPosition(c - 1);
-        const QRect cell(sx + 4, r.top(), header()->sectionSize(c - 1) - 8, r.height());
-        const int w = std::min(cell.width(), fm.horizontalAdvance(text));
-        const int textLeft = (col.alignment() & Qt::AlignRight)     ? cell.right() - w
-                             : (col.alignment() & Qt::AlignHCenter) ? cell.center().x() - w / 2
-                                                                    : cell.left();
-        if (cell.width() > 0 && textLeft > captionEnd + 8)
-            painter->drawText(cell, int(col.alignment() | Qt::AlignVCenter), text);
-    }
+    // sit under their columns.
+    const GroupRowText texts = groupRowText(first, r.top(), r.height());
+    painter->drawText(texts.captionRect, Qt::AlignLeft | Qt::AlignVCenter, texts.caption);
+    for (const GroupRowText::Sum &sum : texts.sums)
+        painter->drawText(sum.cell, int(m_grid->column(sum.column).alignment() | Qt::AlignVCenter),
+                          sum.text);
     painter->setPen(palette().color(QPalette::Mid));
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     if (currentIndex().isValid() && currentIndex().row() == index.row()

@@ -58,11 +58,33 @@ private:
     GridEXPrivate *m_d;
 };
 
+// What a group or total row writes: its caption, ending before the first sum
+// it would run into, and each sum in its column, elided ("…") where the
+// column is narrower than it, so that no figure loses a digit unseen.
+struct GroupRowText
+{
+    struct Sum
+    {
+        int column = 0; // from 1
+        QRect cell;     // inside the column's section
+        QString text;   // as shown
+        int left = 0;   // where the text starts
+    };
+    QRect captionRect;
+    QString caption; // as shown
+    int captionEnd = 0;
+    QVector<Sum> sums;
+};
+
 class GridView : public QTreeView
 {
     Q_OBJECT
 public:
     explicit GridView(GridEXPrivate *d);
+
+    // The texts of a group or total row (column 0 of the row), in viewport
+    // coordinates, in the row's bold font.
+    GroupRowText groupRowText(const QModelIndex &index) const;
 
     int lineHeight() const;
     int previewHeight(const QModelIndex &index) const;
@@ -77,6 +99,7 @@ protected:
 private:
     void drawGroupRow(QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index) const;
+    GroupRowText groupRowText(const QModelIndex &index, int top, int height) const;
     void drawPreview(QPainter *painter, const QStyleOptionViewItem &option,
                      const QModelIndex &index) const;
     int contentLeft(const QModelIndex &index) const;
