@@ -377,9 +377,10 @@ GridEX::GridEX(QWidget *parent)
             [this](int logical) { d->onHeaderClicked(logical); });
     connect(d->view->header(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) {
+                d->view->updateGeometry();
                 if (!d->restoring && logical >= 0 && logical < int(d->columns.size())
                     && !d->view->header()->isSectionHidden(logical) && size > 0)
-                    d->columns[logical]->width = std::max(1, size - d->treeIndent(logical));
+                    d->columns[logical]->width = size;
             });
     connect(d->model, &QAbstractItemModel::modelReset, this, [this] { d->applyColumnsToView(); });
     connect(d->model, &GridModel::fetchedMore, this, [this] { d->fitValueColumns(); });
@@ -766,12 +767,13 @@ void GridEXPrivate::applyColumnsToView()
     const int tree = firstVisibleLogical();
     view->setTreePosition(tree < 0 ? 0 : tree);
     view->setRootIsDecorated(model->isGrouped());
-    // The tree column keeps its designed room beside the indentation.
+    // Every caption whole, in the tree column beside the indentation too.
     for (const auto &col : columns) {
         const int logical = col->index - 1;
         if (col->visible)
-            h->resizeSection(
-                logical, std::max({1, col->width + treeIndent(logical), fittedWidth(col->face)}));
+            h->resizeSection(logical, std::max({1, col->width,
+                                                treeIndent(logical) + h->sectionSizeHint(logical),
+                                                fittedWidth(col->face)}));
     }
     view->setUniformRowHeights(previewColumn <= 0);
     if (model->isGrouped())

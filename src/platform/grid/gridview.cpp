@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace kq::platform::grid {
 
@@ -202,6 +203,15 @@ GridView::GridView(GridEXPrivate *d)
 int GridView::lineHeight() const
 {
     return fontMetrics().height() + 6;
+}
+
+QSize GridView::sizeHint() const
+{
+    QSize s = QTreeView::sizeHint();
+    const int columns = header()->length() + 2 * frameWidth()
+                        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    s.setWidth(std::max(s.width(), columns));
+    return s;
 }
 
 int GridView::previewHeightFor(const QString &text, int width) const

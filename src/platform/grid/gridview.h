@@ -87,6 +87,9 @@ public:
     GroupRowText groupRowText(const QModelIndex &index) const;
 
     int lineHeight() const;
+    // As wide as every shown column, so that a layout with the room gives
+    // the grid all of them.
+    QSize sizeHint() const override;
     int previewHeight(const QModelIndex &index) const;
     // Height of the preview band of a text at a width.
     int previewHeightFor(const QString &text, int width) const;
