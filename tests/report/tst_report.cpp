@@ -318,11 +318,13 @@ void fillLargeFigures(const QString &db)
         = "Cliente atendeu e informou que vai procurar a loja na semana que vem para negociar "
           "o debito; pediu o envio do boleto por email e disse que o pagamento depende do "
           "acerto da rescisao do emprego. Retornar no dia 15. FIM"; // 200
-    for (int k = 1; k <= 2; ++k)
+    // Enough contacts of three rows each for pages of their own.
+    for (int k = 1; k <= 60; ++k)
         exec(db,
              "INSERT INTO VANTESCA (CD_CLIENTE, CD_VANTESCA, DT_VANTESCA, DS_HISTORICO, "
-             "DS_ENVOLVIDO, DS_COBRADOR) VALUES (?, ?, '2026-03-10', ?, ?, ?)",
-             {QString("0000%1").arg(k), QString("000%1").arg(k), history,
+             "DS_ENVOLVIDO, DS_COBRADOR) VALUES (?, ?, ?, ?, ?, ?)",
+             {QString("0000%1").arg(k % 2 + 1), QString("%1").arg(k, 4, 10, QChar('0')),
+              QString("2026-03-%1").arg(k % 3 + 10), history + QString::number(k),
               QString("WANDERLEY MAGALHAES"), QString("MARIA WALKIRIA")});
     exec(db,
          "INSERT INTO acordos (cd_acordo, dt_acordo, cd_loja, CD_CLIENTE, vl_aberto, nr_parcelas, "
