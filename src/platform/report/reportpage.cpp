@@ -116,8 +116,9 @@ ReportPageLayout::ReportPageLayout(const ReportDefinition &def, const QPageLayou
     m_perPage = std::max(1, int((m_area.height() - m_bodyTop - footH) / m_lineH));
     m_bodyH = m_perPage * m_lineH;
     for (int c = 0; c < 256; ++c) {
-        m_advance[c] = body.horizontalAdvance(QChar(c));
-        m_widest = std::max(m_widest, m_advance[c]);
+        m_advance[0][c] = body.horizontalAdvance(QChar(c));
+        m_advance[1][c] = bold.horizontalAdvance(QChar(c));
+        m_widest = std::max(m_widest, m_advance[0][c]);
     }
 
     // Widths are relative and may each be as large as an int; no column is
@@ -164,8 +165,25 @@ double ReportPageLayout::cellWidth(int column) const
     return std::max(0.0, m_xs[column + 1] - m_xs[column] - 2 * m_pad);
 }
 
+double ReportPageLayout::roughWidth(const QString &text, const QFont &font) const
+{
+    const double *advance = m_advance[font.bold() ? 1 : 0];
+    double sum = 0;
+    for (QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x20 || u > 0xff)
+            return -1;
+        sum += advance[u];
+    }
+    return sum;
+}
+
 QStringList ReportPageLayout::wrapped(const QString &text, const QFont &font, double width) const
 {
+    // Most texts surely fit on one row, measured without laying them out.
+    const double rough = roughWidth(text, font);
+    if (rough >= 0 && rough <= width * 0.97)
+        return {text};
     QString flat = text;
     flat.remove(QLatin1Char('\r'));
     flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -201,9 +219,9 @@ bool ReportPageLayout::surelyFits(QByteArrayView cell, double width) const
         if (b < 0x20)
             return false; // a line break
         if (b < 0x80) {
-            sum += m_advance[b];
+            sum += m_advance[0][b];
         } else if ((b & 0xe0) == 0xc0 && i + 1 < cell.size()) {
-            sum += m_advance[((b & 0x1f) << 6 | (uchar(cell[++i]) & 0x3f)) & 0xff];
+            sum += m_advance[0][((b & 0x1f) << 6 | (uchar(cell[++i]) & 0x3f)) & 0xff];
             if (b > 0xc3)
                 return false; // past Latin-1
         } else {
@@ -241,6 +259,15 @@ bool ReportPageLayout::captionApart(const ReportLine &line) const
     return room.isEmpty() || QFontMetricsF(m_bold).horizontalAdvance(line.text) > room.width();
 }
 
+QVector<QStringList> ReportPageLayout::detailRows(const ReportLine &line) const
+{
+    QVector<QStringList> rows;
+    for (int c = 0; c < line.cells.size() && c + 1 < m_xs.size(); ++c)
+        rows << (wraps(c, line.cells[c]) ? wrapped(line.cells[c], m_body, cellWidth(c))
+                                         : QStringList{line.cells[c]});
+    return rows;
+}
+
 double ReportPageLayout::heightOf(const ReportLine &line) const
 {
     const double width = m_area.width() - 2 * m_pad;
@@ -249,9 +276,8 @@ double ReportPageLayout::heightOf(const ReportLine &line) const
         return rowsHeight(int(wrapped(line.text, m_bold, width - line.level * 2 * m_pad).size()));
     case ReportLine::Detail: {
         int rows = 1;
-        for (int c = 0; c < line.cells.size() && c < m_wraps.size(); ++c)
-            if (wraps(c, line.cells[c]))
-                rows = std::max(rows, int(wrapped(line.cells[c], m_body, cellWidth(c)).size()));
+        for (const QStringList &cell : detailRows(line))
+            rows = std::max(rows, int(cell.size()));
         return rowsHeight(rows);
     }
     case ReportLine::GroupTotal:
@@ -305,7 +331,10 @@ void ReportPageLayout::drawFigure(QPainter &p, const QRectF &box, Qt::Alignment 
                                   const QString &text, const QFont &font) const
 {
     QFont f = font;
-    const double w = QFontMetricsF(font).horizontalAdvance(text);
+    const double rough = roughWidth(text, font);
+    const double w = rough >= 0 && rough <= box.width() * 0.97
+                         ? rough
+                         : QFontMetricsF(font).horizontalAdvance(text);
     if (w > box.width() && w > 0) {
         f.setPixelSize(std::max(1, int(font.pixelSize() * box.width() / w)));
         while (f.pixelSize() > 1 && QFontMetricsF(f).horizontalAdvance(text) > box.width())
@@ -352,21 +381,28 @@ void ReportPageLayout::drawPage(QPainter &p, const ReportDocument &doc, int page
     double y = m_bodyTop;
     for (int i = first; i < end; ++i) {
         const ReportLine l = doc.line(i);
+        if (l.kind == ReportLine::Detail) {
+            const QVector<QStringList> rows = detailRows(l);
+            int most = 1;
+            for (const QStringList &cell : rows)
+                most = std::max(most, int(cell.size()));
+            for (int c = 0; c < rows.size(); ++c) {
+                if (l.cells[c].isEmpty())
+                    continue;
+                const QRectF box(m_xs[c] + m_pad, y, cellWidth(c), m_lineH);
+                if (wraps(c, l.cells[c]))
+                    drawRows(p, box, alignOf(c), rows[c], m_body);
+                else
+                    drawFigure(p, box, alignOf(c), l.cells[c], m_body);
+            }
+            y += std::min(rowsHeight(most), bottom - y);
+            continue;
+        }
         const double h = std::min(heightOf(l), bottom - y);
         if (l.kind == ReportLine::GroupHeader) {
             const double indent = m_pad + l.level * 2 * m_pad;
             const QRectF box(indent, y, width - indent - m_pad, h);
             drawRows(p, box, Qt::AlignLeft, wrapped(l.text, m_bold, box.width()), m_bold);
-        } else if (l.kind == ReportLine::Detail) {
-            for (int c = 0; c < l.cells.size() && c + 1 < m_xs.size(); ++c) {
-                if (l.cells[c].isEmpty())
-                    continue;
-                const QRectF box(m_xs[c] + m_pad, y, cellWidth(c), h);
-                if (wraps(c, l.cells[c]))
-                    drawRows(p, box, alignOf(c), wrapped(l.cells[c], m_body, box.width()), m_body);
-                else
-                    drawFigure(p, box, alignOf(c), l.cells[c], m_body);
-            }
         } else {
             p.setFont(m_bold);
             p.drawLine(QPointF(0, y), QPointF(width, y));

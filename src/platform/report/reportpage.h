@@ -62,8 +62,13 @@ private:
     bool captionApart(const ReportLine &line) const;
     // The inner width of a column.
     double cellWidth(int column) const;
+    // A text's width summed from its characters' advances in the body or bold
+    // font; -1 when it has a character past Latin-1 or a line break.
+    double roughWidth(const QString &text, const QFont &font) const;
     // Rows a text takes at a width.
     QStringList wrapped(const QString &text, const QFont &font, double width) const;
+    // The rows of each cell of a detail line (one for a figure).
+    QVector<QStringList> detailRows(const ReportLine &line) const;
     // Whether a packed detail cell surely fits on one row.
     bool surelyFits(QByteArrayView cell, double width) const;
     double rowsHeight(int rows) const;
@@ -93,8 +98,8 @@ private:
     int m_perPage = 1;
     QVector<double> m_xs;
     QVector<bool> m_wraps;
-    double m_advance[256] = {}; // of the body font's Latin-1 characters
-    double m_widest = 0;        // of them
+    double m_advance[2][256] = {}; // of the body and bold fonts' Latin-1 characters
+    double m_widest = 0;           // of the body font's
     QVector<int> m_starts{0};
     int m_placed = 0;    // lines placed on pages
     double m_fill = 0;   // height of the lines on the last page
