@@ -293,26 +293,23 @@ void GridView::drawPreview(QPainter *painter, const QStyleOptionViewItem &option
 
 GroupRowText GridView::groupRowText(const QModelIndex &index) const
 {
-    const int logical = std::max(0, m_d->firstVisibleLogical());
-    const QRect row = visualRect(index.sibling(index.row(), logical));
-    return groupRowText(index, row.top(), row.height());
-}
-
-GroupRowText GridView::groupRowText(const QModelIndex &index, int top, int height) const
-{
     const GridModel *m = m_d->model;
-    const QModelIndex first = index.sibling(index.row(), 0);
-    const GridModel::Node node = m->nodeOf(first);
-    const QRect r(0, top, viewport()->width(), height);
-    QFont f = font();
-    f.setBold(true);
-    const QFontMetrics fm(f, this);
-
+    const GridModel::Node node = m->nodeOf(index.sibling(index.row(), 0));
     const int level = node.type == RowType::GroupHeader ? m->groupLevel(node.group) : 1;
     const int logical = m_d->firstVisibleLogical();
     const int start = logical >= 0 ? header()->sectionViewportPosition(logical) : 0;
     const int x = start + (level - 1) * indentation();
-    const int captionLeft = node.type == RowType::GroupHeader ? x + indentation() : x + 4;
+    const QRect row = visualRect(index.sibling(index.row(), std::max(0, logical)));
+    return groupRowText(index, QRect(0, row.top(), viewport()->width(), row.height()),
+                        node.type == RowType::GroupHeader ? x + indentation() : x + 4);
+}
+
+GroupRowText GridView::groupRowText(const QModelIndex &index, const QRect &r, int captionLeft) const
+{
+    const QModelIndex first = index.sibling(index.row(), 0);
+    QFont f = font();
+    f.setBold(true);
+    const QFontMetrics fm(f, this);
 
     GroupRowText out;
     int captionRight = r.right() - 4;
@@ -371,11 +368,12 @@ void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &optio
     painter->setFont(f);
     painter->setPen(fore);
 
+    const int level = node.type == RowType::GroupHeader ? m->groupLevel(node.group) : 1;
+    const int logical = m_d->firstVisibleLogical();
+    const int start = logical >= 0 ? header()->sectionViewportPosition(logical) : 0;
+    const int x = start + (level - 1) * indentation();
+    int captionLeft = x + 4;
     if (node.type == RowType::GroupHeader) {
-        const int level = m->groupLevel(node.group);
-        const int logical = m_d->firstVisibleLogical();
-        const int start = logical >= 0 ? header()->sectionViewportPosition(logical) : 0;
-        const int x = start + (level - 1) * indentation();
         QStyleOption arrow;
         arrow.rect = QRect(x, r.top(), indentation(), r.height());
         arrow.palette = palette();
@@ -384,11 +382,12 @@ void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &optio
         style()->drawPrimitive(isExpanded(first) ? QStyle::PE_IndicatorArrowDown
                                                  : QStyle::PE_IndicatorArrowRight,
                                &arrow, painter, this);
+        captionLeft = x + indentation();
     }
 
     // The caption runs over the columns; the sums of the aggregate columns
     // sit under their columns.
-    const GroupRowText texts = groupRowText(first, r.top(), r.height());
+    const GroupRowText texts = groupRowText(first, r, captionLeft);
     painter->drawText(texts.captionRect, Qt::AlignLeft | Qt::AlignVCenter, texts.caption);
     for (const GroupRowText::Sum &sum : texts.sums)
         painter->drawText(sum.cell, int(m_grid->column(sum.column).alignment() | Qt::AlignVCenter),

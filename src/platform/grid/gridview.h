@@ -102,7 +102,8 @@ protected:
 private:
     void drawGroupRow(QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index) const;
-    GroupRowText groupRowText(const QModelIndex &index, int top, int height) const;
+    // The texts of a group or total row drawn in r, its caption from captionLeft.
+    GroupRowText groupRowText(const QModelIndex &index, const QRect &r, int captionLeft) const;
     void drawPreview(QPainter *painter, const QStyleOptionViewItem &option,
                      const QModelIndex &index) const;
     int contentLeft(const QModelIndex &index) const;
