@@ -679,13 +679,12 @@ int GridEXPrivate::fittedWidth(const GridColumn &col) const
     QFont boldFont = view->font();
     boldFont.setBold(true);
     const QFontMetrics bold(boldFont, view);
+    // A summed column of cells as stored has its sums measured alone.
     int cells = 0;
-    if (!cellsFitted) {
-        // Cells as stored: the sums alone are measured.
-    } else if (date) {
+    if (date) {
         // Every date has the same shape.
         cells = widestOfShape(model->displayText(column, QStringLiteral("2000-01-01")), fm);
-    } else {
+    } else if (cellsFitted) {
         const auto number = [&](int record) -> std::optional<double> {
             bool ok = false;
             const double v = model->recordValue(record, column).toDouble(&ok);
@@ -771,9 +770,9 @@ void GridEXPrivate::applyColumnsToView()
     for (const auto &col : columns) {
         const int logical = col->index - 1;
         if (col->visible)
-            h->resizeSection(logical, std::max({1, col->width,
-                                                treeIndent(logical) + h->sectionSizeHint(logical),
-                                                fittedWidth(col->face)}));
+            h->resizeSection(
+                logical, std::max({1, col->width, treeIndent(logical) + h->sectionSizeHint(logical),
+                                   fittedWidth(col->face)}));
     }
     view->setUniformRowHeights(previewColumn <= 0);
     if (model->isGrouped())
