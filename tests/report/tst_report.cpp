@@ -388,6 +388,8 @@ private slots:
     void numbersAsTheFormatWrites();
     void shippedReportsPrintEveryFigureWhole_data();
     void shippedReportsPrintEveryFigureWhole();
+    void oddValuesPrintWhole_data();
+    void oddValuesPrintWhole();
 };
 
 void tst_report::formulas_data()
@@ -1339,6 +1341,72 @@ void tst_report::shippedReportsPrintEveryFigureWhole()
     if (const QString shots = kq::test::shotDir(); !shots.isEmpty())
         QFile::copy(out.filePath("rel.pdf"),
                     shots + "/figuras_" + file.section('_', 0, 0) + ".pdf");
+}
+
+void tst_report::oddValuesPrintWhole_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("a figure past any column") << QVariant(1234567890123456.0) << "0.00"
+                                              << "soma";
+    QTest::newRow("a negative currency total") << QVariant(-98765432109.87) << "Currency"
+                                               << "soma";
+    QTest::newRow("one word wider than the column")
+        << QVariant(QString("cobranca.extrajudicial.wanderley@escritorio-de-cobranca.com.br")) << ""
+        << "";
+    QTest::newRow("lines of their own")
+        << QVariant(QString("primeira linha\nsegunda linha\r\nfim")) << ""
+        << "contagem";
+    QTest::newRow("a code of digits") << QVariant(QString("12345678901234567890")) << ""
+                                      << "";
+}
+
+// A narrow column between two wide ones: a figure is written whole in a
+// smaller font, a text over as many rows as it takes, nothing runs into
+// its neighbours.
+void tst_report::oddValuesPrintWhole()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, total);
+    kq::test::TempDataFolder folder;
+    const QString db = folder.devolvidos();
+    kq::data::exec(db, "CREATE TABLE coisas (k INTEGER PRIMARY KEY, antes, v, depois)");
+    for (int k = 1; k <= 2; ++k)
+        kq::data::exec(db, "INSERT INTO coisas (antes, v, depois) VALUES (?, ?, ?)",
+                       {QString("ANTES %1").arg(k), value, QString("DEPOIS %1").arg(k)});
+    ReportDefinition def;
+    def.title = "Valores";
+    def.landscape = true;
+    def.select = "coisas.antes, coisas.v, coisas.depois";
+    def.from = "coisas";
+    def.orderBy = "coisas.k";
+    def.columns = {{"antes", "Antes", "", 40, "", ""},
+                   {"v", "V", format, 4, "", total},
+                   {"depois", "Depois", "", 40, "", ""}};
+    QString error;
+    auto doc = ReportDocument::open(def, db, QString(), &error);
+    QVERIFY2(doc, qPrintable(error));
+    doc->readAll();
+    kq::test::RecordingPrinter printer(QPageLayout::Landscape);
+    QVERIFY(renderReport(&printer, *doc) > 0);
+    QVERIFY2(printer.faults().isEmpty(), qPrintable(printer.faults().join("; ")));
+    // The texts of the narrow column, row after row.
+    const QVector<double> edges = ReportPageLayout(def, printer.pageLayout()).columnEdges();
+    QString page;
+    for (const kq::test::PrintedText &t : printer.joinedTexts()) {
+        if (t.box.left() >= edges[1] && t.box.left() < edges[2]) {
+            page += t.text;
+            QVERIFY2(t.box.right() <= edges[2] + 1, qPrintable(t.text + " leaves its column"));
+        }
+    }
+    page.remove(QRegularExpression("\\s"));
+    for (const ReportLine &line : doc->lines()) {
+        QString cell = line.cells.value(1);
+        cell.remove(QRegularExpression("\\s"));
+        QVERIFY2(page.contains(cell), qPrintable(cell + " in " + page));
+    }
 }
 
 QTEST_MAIN(tst_report)

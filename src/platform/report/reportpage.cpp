@@ -32,7 +32,7 @@ QSizeF inUnits(const QSizeF &inches)
 bool isDateFormat(const QString &format)
 {
     const QString f = format.toLower();
-    return f.contains(QLatin1Char('y')) || f.contains(QLatin1Char('d'))
+    return f.contains(QLatin1String("dd")) || f.contains(QLatin1String("yy"))
            || f == QLatin1String("short date");
 }
 
@@ -178,6 +178,32 @@ double ReportPageLayout::roughWidth(const QString &text, const QFont &font) cons
     return sum;
 }
 
+namespace {
+
+// The rows of a text laid out at a width in a wrap mode, each with its width.
+QVector<QPair<QString, double>> layoutRows(const QString &text, const QFont &font, double width,
+                                           QTextOption::WrapMode mode)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(mode);
+    layout.setTextOption(option);
+    QVector<QPair<QString, double>> rows;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        QString row = text.mid(line.textStart(), line.textLength());
+        row.remove(QChar::LineSeparator);
+        while (row.endsWith(QLatin1Char(' ')))
+            row.chop(1);
+        rows.append({row, line.naturalTextWidth()});
+    }
+    layout.endLayout();
+    return rows;
+}
+
+} // namespace
+
 QStringList ReportPageLayout::wrapped(const QString &text, const QFont &font, double width) const
 {
     // Most texts surely fit on one row, measured without laying them out.
@@ -187,22 +213,18 @@ QStringList ReportPageLayout::wrapped(const QString &text, const QFont &font, do
     QString flat = text;
     flat.remove(QLatin1Char('\r'));
     flat.replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(flat, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    // A little short of the width, for the rounding of the printer's glyphs;
+    // between words, and inside a word wider than the width.
+    const double room = std::max(1.0, width * 0.98);
     QStringList rows;
-    layout.beginLayout();
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        // A little short of the width, for the rounding of the printer's glyphs.
-        line.setLineWidth(std::max(1.0, width * 0.98));
-        QString row = flat.mid(line.textStart(), line.textLength());
-        row.remove(QChar::LineSeparator);
-        while (row.endsWith(QLatin1Char(' ')))
-            row.chop(1);
-        rows << row;
+    for (const auto &[row, rowWidth] : layoutRows(flat, font, room, QTextOption::WordWrap)) {
+        if (rowWidth <= room) {
+            rows << row;
+            continue;
+        }
+        for (const auto &piece : layoutRows(row, font, room, QTextOption::WrapAnywhere))
+            rows << piece.first;
     }
-    layout.endLayout();
     if (rows.isEmpty())
         rows << QString();
     return rows;
