@@ -377,7 +377,6 @@ GridEX::GridEX(QWidget *parent)
             [this](int logical) { d->onHeaderClicked(logical); });
     connect(d->view->header(), &QHeaderView::sectionResized, this,
             [this](int logical, int, int size) {
-                d->view->updateGeometry();
                 if (!d->restoring && logical >= 0 && logical < int(d->columns.size())
                     && !d->view->header()->isSectionHidden(logical) && size > 0)
                     d->columns[logical]->width = size;

@@ -198,6 +198,8 @@ GridView::GridView(GridEXPrivate *d)
     setExpandsOnDoubleClick(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAlternatingRowColors(false);
+    // The width it asks of its layout follows its columns.
+    connect(header(), &QHeaderView::sectionResized, this, [this] { updateGeometry(); });
 }
 
 int GridView::lineHeight() const
