@@ -201,7 +201,7 @@ void flancheques::buildControls()
 
     // Debtor and store with their register buttons, the reader's line, then
     // the cheque's fields two to a row; the options and the debtor's cheques
-    // beside them, the list of every cheque below.
+    // (as wide as their columns) beside them, the list of every cheque below.
     const auto withButton = [](QWidget *box, QPushButton *button) {
         return Item(Row{Item(box).grow(1), button}.spacing(2)).span(3);
     };
@@ -230,7 +230,7 @@ void flancheques::buildControls()
                      Column{CONFIRMA, alterar, EXCLUIR, Command2, Command5, Command1, agrupar,
                             stretch()},
                      this),
-               Item(group(QStringLiteral("Cheques"), Column{GridEX3}, this)).grow(2)},
+               group(QStringLiteral("Cheques"), Column{GridEX3}, this)},
            Item(GridEX1).grow(1)}
         .attachTo(this);
 

@@ -173,7 +173,8 @@ void fvantesca::buildControls()
     Command4 = button(QStringLiteral("Command4"), QStringLiteral("&Fazer Acordo"), this);
     Command2 = button(QStringLiteral("Command2"), QStringLiteral("&Sair"), this);
 
-    // Debtors on the left, beside the debtor's cheques over his contacts; the
+    // Debtors on the left (as wide as their columns), beside the debtor's
+    // cheques over his contacts; the
     // new contact below them, beside the totals and the buttons (two rows of
     // two, so the screen still fits a 1024-pixel-wide screen).
     Grid{
@@ -202,7 +203,6 @@ void fvantesca::buildControls()
                                 .span(2)}},
                       this),
                 Grid{{Command1, Command3}, {Command4, Command2}}}}}
-        .columnStretch(0, 1)
         .columnStretch(1, 1)
         .rowStretch(0, 1)
         .rowStretch(1, 1)

@@ -1,6 +1,7 @@
 #include "queries/filelistbox.h"
 
 #include <QDir>
+#include <QStyle>
 
 namespace kq::queries {
 
@@ -19,6 +20,29 @@ void FileListBox::setPath(const QString &folder)
     clear();
     const QDir dir(folder);
     addItems(dir.entryList(m_patterns, QDir::Files, QDir::Name | QDir::IgnoreCase));
+    updateGeometry();
+}
+
+int FileListBox::namesWidth() const
+{
+    if (count() == 0)
+        return 0;
+    return sizeHintForColumn(0) + 2 * frameWidth()
+           + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+}
+
+QSize FileListBox::minimumSizeHint() const
+{
+    QSize s = QListWidget::minimumSizeHint();
+    s.setWidth(std::max(s.width(), namesWidth()));
+    return s;
+}
+
+QSize FileListBox::sizeHint() const
+{
+    QSize s = QListWidget::sizeHint();
+    s.setWidth(std::max(s.width(), namesWidth()));
+    return s;
 }
 
 QString FileListBox::fileName() const

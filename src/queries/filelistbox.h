@@ -21,8 +21,13 @@ public:
     QString fileName() const;
     // Chooses a file by name; false when the list lacks it.
     bool setFileName(const QString &name);
+    // Never narrower than its longest name.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
 private:
+    int namesWidth() const;
+
     QStringList m_patterns;
     QString m_path;
 };

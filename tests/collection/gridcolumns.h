@@ -46,4 +46,26 @@ inline QString cutInColumn(kq::platform::grid::GridEX *grid, int column)
     return cut;
 }
 
+// "" when every shown column lies whole in the grid's viewport and is as wide
+// as its caption, else the first that does not.
+inline QString pastTheViewport(kq::platform::grid::GridEX *grid)
+{
+    QTreeView *view = grid->view();
+    QHeaderView *header = view->header();
+    for (int logical = 0; logical < header->count(); ++logical) {
+        if (header->isSectionHidden(logical))
+            continue;
+        const int right = header->sectionViewportPosition(logical) + header->sectionSize(logical);
+        const QString caption = grid->column(logical + 1).caption();
+        if (right > view->viewport()->width())
+            return QStringLiteral("\"%1\" ends at %2 in a viewport of %3")
+                .arg(caption)
+                .arg(right)
+                .arg(view->viewport()->width());
+        if (header->sectionSizeHint(logical) > header->sectionSize(logical))
+            return QStringLiteral("\"%1\" in %2 px").arg(caption).arg(header->sectionSize(logical));
+    }
+    return QString();
+}
+
 } // namespace kq::test

@@ -633,6 +633,28 @@ private slots:
         QVERIFY(kq::test::shot(m_screen, QStringLiteral("flancheques-widths")));
     }
 
+    // At the screen's own size the small "Cheques" grid shows every column,
+    // the situation whole.
+    void chequeHistoryShowsEveryColumn()
+    {
+        addCheque(QStringLiteral("0000000001"), QStringLiteral("00001"), 1234567.89);
+        m_screen->resize(1100, 720);
+        chooseDebtor(QStringLiteral("ANA PAULA"));
+        GridEX *history = grid("GridEX3");
+        QCOMPARE(history->recordCount(), 1);
+        QTRY_VERIFY2(kq::test::pastTheViewport(history).isEmpty(),
+                     qPrintable(kq::test::pastTheViewport(history)));
+        QVERIFY(kq::test::shot(m_screen, QStringLiteral("flancheques-1100")));
+        int row = 0;
+        while (row < history->rowCount()
+               && history->rowType(row) != kq::platform::grid::RowType::Record)
+            ++row;
+        QCOMPARE(history->textAt(row, 5), QStringLiteral("EM COBRANÇA"));
+        QTreeView *view = history->view();
+        QVERIFY(view->fontMetrics().horizontalAdvance("EM COBRANÇA")
+                < view->header()->sectionSize(4));
+    }
+
     // Leaving the reader's box with nothing in it reads nothing: the bank
     // the user then types goes into the box he clicked.
     void emptyReaderLineIsNoReading_data()

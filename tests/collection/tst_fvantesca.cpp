@@ -186,6 +186,25 @@ private slots:
         QVERIFY(kq::test::shot(m_screen, QStringLiteral("fvantesca-widths")));
     }
 
+    // At the screen's own size every column of the debtors shows whole, the
+    // last contact's date and its caption too.
+    void debtorColumnsShowAtTheDefaultSize()
+    {
+        kq::data::exec(db(), QStringLiteral("UPDATE CLIENTES SET dt_ultimocontato = '2026-12-12'"));
+        m_screen->resize(1150, 760);
+        GridEX *debtors = grid("GridEX2");
+        debtors->refresh();
+        QTRY_VERIFY2(kq::test::pastTheViewport(debtors).isEmpty(),
+                     qPrintable(kq::test::pastTheViewport(debtors)));
+        QVERIFY(kq::test::shot(m_screen, QStringLiteral("fvantesca-1150")));
+        QCOMPARE(debtors->textAt(0, 6), QStringLiteral("12/12/2026"));
+        QVERIFY2(kq::test::cutInColumn(debtors, 6).isEmpty(),
+                 qPrintable(kq::test::cutInColumn(debtors, 6)));
+        for (const char *name : {"GridEX3", "GridEX1"})
+            QVERIFY2(kq::test::pastTheViewport(grid(name)).isEmpty(),
+                     qPrintable(name + (": " + kq::test::pastTheViewport(grid(name)))));
+    }
+
     // Cheques changed on other screens show when the follow-up is active again.
     void chequesReadAgainOnComingBack()
     {

@@ -11,6 +11,8 @@
 #include "queries/ffiltros3.h"
 #include "queries/rules/queryfilters.h"
 #include "queries/screens.h"
+#include "collection/gridcolumns.h"
+#include "platform/grid/gridview.h"
 #include "support/base_screens.h"
 #include "support/shell_agreement_fixture.h"
 #include "support/shell_fixture.h"
@@ -90,6 +92,7 @@ private slots:
     void filters();
     void namesakeDebtor();
     void totalsInCurrency();
+    void figuresShowWhole();
     void confession();
 
 private:
@@ -355,6 +358,87 @@ void tst_qconsulta3::totalsInCurrency()
         if (g->rowType(r) == RowType::GroupHeader)
             groups << g->textAt(r, 3);
     QCOMPARE(groups, (QStringList{kq::core::formatCurrency(837.5), kq::core::formatCurrency(160)}));
+}
+
+// With every column shown at 1280 pixels, grouped by store: the codes, the
+// dates and every sum of the group and total rows show whole, and a long
+// store name stops before the first sum of its row.
+void tst_qconsulta3::figuresShowWhole()
+{
+    kq::data::exec(m_db, "UPDATE acordos SET vl_aberto = 97508665.21, vl_multa = 1950171.51, "
+                         "vl_honorarios = 9750872.52, vl_parcela = 13491600.37 "
+                         "WHERE cd_acordo = '00001'");
+    // A name of 50 letters, wider than the room before the first sum.
+    kq::data::exec(m_db, "UPDATE lojas SET DS_LOJA = 'MEGAMAGAZINE WANDERLEY MOURA & WAGNER "
+                         "MAGALHAES MW' WHERE CD_loja = '001'");
+    fconsulta3 *s = open();
+    s->resize(1280, 800);
+    GridEX *g = s->GridEX1;
+    g->column(13).setWidth(100); // a layout with the store's column narrower
+    for (int c = 1; c <= g->columnCount(); ++c)
+        QVERIFY(g->column(c).isVisible());
+    const int total = g->rowCount() - 1;
+    QCOMPARE(g->textAt(total, 3), QString("R$ 97.508.825,21"));
+    QCOMPARE(g->textAt(total, 5), QString("R$ 1.950.176,51"));
+    QCOMPARE(g->textAt(total, 6), QString("R$ 9.750.882,52"));
+    QCOMPARE(g->textAt(total, 9), QString("R$ 13.491.680,37"));
+    for (bool grouped : {false, true}) {
+        if (grouped)
+            g->groupBy(13);
+        for (int column : {2, 3, 5, 6, 9, 11})
+            QVERIFY2(cutInColumn(g, column).isEmpty(), qPrintable(cutInColumn(g, column)));
+        // The agreement codes beside the tree's indentation, as the delegate draws them.
+        QTreeView *view = g->view();
+        const int margin = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+        for (int r = 0; r < g->rowCount(); ++r) {
+            if (g->rowType(r) != RowType::Record)
+                continue;
+            g->setCurrentRow(r);
+            const QRect cell
+                = view->visualRect(view->currentIndex().sibling(view->currentIndex().row(), 0));
+            const QString code = g->textAt(r, 1);
+            QVERIFY2(view->fontMetrics().horizontalAdvance(code) + margin <= cell.width(),
+                     qPrintable(QString("%1 in %2 px (%3)")
+                                    .arg(code)
+                                    .arg(cell.width())
+                                    .arg(grouped ? "grouped" : "flat")));
+        }
+    }
+    auto *view = qobject_cast<kq::platform::grid::GridView *>(g->view());
+    QVERIFY(view);
+    QStringList faults;
+    QStringList captions;
+    int groups = 0;
+    std::function<void(const QModelIndex &)> walk = [&](const QModelIndex &parent) {
+        for (int r = 0; r < view->model()->rowCount(parent); ++r) {
+            const QModelIndex index = view->model()->index(r, 0, parent);
+            if (index.data(kq::platform::grid::GridModel::RowTypeRole).toInt()
+                != int(RowType::Record)) {
+                ++groups;
+                const kq::platform::grid::GroupRowText texts = view->groupRowText(index);
+                captions << texts.caption;
+                QStringList shown;
+                for (const auto &sum : texts.sums) {
+                    shown << sum.text;
+                    if (sum.text != index.sibling(r, sum.column - 1).data().toString())
+                        faults << "cut: " + sum.text;
+                    if (texts.captionEnd + 4 > sum.left)
+                        faults << "\"" + texts.caption + "\" runs into " + sum.text;
+                }
+                if (shown.size() != 4)
+                    faults << texts.caption + ": " + shown.join(", ");
+            }
+            walk(index);
+        }
+    };
+    walk(QModelIndex());
+    QCOMPARE(groups, 3);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join("; ")));
+    // The long caption gives way ("…") to the sum it would have covered.
+    QVERIFY2(captions.value(1).startsWith("Empresa: MEGAMAGAZINE")
+                 && captions.value(1).endsWith(QChar(0x2026)),
+             qPrintable(captions.join(" | ")));
+    QVERIFY(shot(s, "fconsulta3-figuras"));
 }
 
 void tst_qconsulta3::confession()

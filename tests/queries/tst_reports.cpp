@@ -98,6 +98,8 @@ private slots:
     void contactReports();
     void financialReports();
     void runWithoutReportFile();
+    void reportNamesShowWhole_data();
+    void reportNamesShowWhole();
     void shotScreens();
 };
 
@@ -206,6 +208,48 @@ void tst_reports::runWithoutReportFile()
     v->Command2_Click();
     QVERIFY(fx.dialogs.lastText().contains("2_Estragado.rpt"));
     QVERIFY(v->isVisible());
+}
+
+void tst_reports::reportNamesShowWhole_data()
+{
+    QTest::addColumn<QString>("screen");
+    QTest::addColumn<QString>("list");
+    QTest::newRow("cheques") << "frelatorios"
+                             << "diretorio";
+    QTest::newRow("vantesca") << "frelatoriosvantesca"
+                              << "diretorio";
+    QTest::newRow("cliente") << "frelatorioscliente"
+                             << "diretorio";
+    QTest::newRow("acordos") << "frelatoriosfinanceiros"
+                             << "diretorio";
+    QTest::newRow("parcelas") << "frelatoriosfinanceiros"
+                              << "diretorio1";
+}
+
+// Made as small as it goes (a small screen), a launcher still shows each
+// report's name whole in its list.
+void tst_reports::reportNamesShowWhole()
+{
+    QFETCH(QString, screen);
+    QFETCH(QString, list);
+    kq::test::ShellFixture fx;
+    auto &reg = ScreenRegistry::instance();
+    QWidget *w = reg.show(screen);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(160, 160);
+    auto *names = child<FileListBox>(w, qPrintable(list));
+    QCOMPARE(names->count(), 1);
+    QTRY_COMPARE(w->width(), std::max(160, w->minimumSizeHint().width()));
+    for (int i = 0; i < names->count(); ++i) {
+        const QRect item = names->visualItemRect(names->item(i));
+        QVERIFY2(item.right() < names->viewport()->width(),
+                 qPrintable(QString("%1: %2 of %3 px")
+                                .arg(names->item(i)->text())
+                                .arg(item.right() + 1)
+                                .arg(names->viewport()->width())));
+    }
+    kq::test::shot(w, screen + "-estreita");
+    reg.unload(screen);
 }
 
 void tst_reports::shotScreens()

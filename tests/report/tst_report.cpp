@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -289,6 +291,65 @@ void fillStores(const QString &fixture, const QString &db)
              QVariantList{QString::number(++key), key % 2 ? "00001" : "00002"} + cheque);
 }
 
+// Two stores, two debtors and their cheques, contacts, agreements and
+// instalments, with the longest names and histories the tables hold and
+// amounts whose store totals have 10 and 11 digits.
+void fillLargeFigures(const QString &db)
+{
+    using kq::data::exec;
+    const QString name1 = "WALDEMAR WANDERLEY MAGALHAES DE MEDEIROS MOURA WWM"; // 50
+    const QString name2 = "MARIA APARECIDA DOS SANTOS OLIVEIRA DE ALBUQUERQUE";
+    exec(db, "INSERT INTO CLIENTES (CD_cliente, nm_cliente) VALUES ('00001', ?), ('00002', ?)",
+         {name1, name2});
+    exec(db, "INSERT INTO lojas (CD_loja, DS_loja) VALUES ('001', ?), ('002', 'LOJA NORTE')",
+         {QString("MEGAMAGAZINE WANDERLEY & MOURA COMERCIO DE MOVEIS")});
+    const QString emitter = "WAGNER MOURA WANDERLEY MEDEIROS"; // 30 and more
+    const QList<QVariantList> cheques
+        = {{"0000000001", "00001", "001", "2026-03-01", 1416035191.51, 1416035191.52},
+           {"0000000002", "00002", "001", "2026-03-02", 1416035191.51, 1416035191.52},
+           {"0000000003", "00001", "002", "2026-03-03", 29736739020.42, 29736739020.49}};
+    for (const QVariantList &c : cheques)
+        exec(db,
+             "INSERT INTO DEVOLVIDOS (CD_DEVOLVIDO, CD_CLIENTE, CD_LOJA, DT_DEPOSITO, VL_CHEQUE, "
+             "vl_atualizado, CD_SITUACAO, CD_BANCO, NR_CHEQUE, NM_EMITENTE) "
+             "VALUES (?, ?, ?, ?, ?, ?, '001', '341', '123456789012345', ?)",
+             c + QVariantList{emitter});
+    const QString history
+        = "Cliente atendeu e informou que vai procurar a loja na semana que vem para negociar "
+          "o debito; pediu o envio do boleto por email e disse que o pagamento depende do "
+          "acerto da rescisao do emprego. Retornar no dia 15. FIM"; // 200
+    // Enough contacts of three rows each for pages of their own.
+    for (int k = 1; k <= 60; ++k)
+        exec(db,
+             "INSERT INTO VANTESCA (CD_CLIENTE, CD_VANTESCA, DT_VANTESCA, DS_HISTORICO, "
+             "DS_ENVOLVIDO, DS_COBRADOR) VALUES (?, ?, ?, ?, ?, ?)",
+             {QString("0000%1").arg(k % 2 + 1), QString("%1").arg(k, 4, 10, QChar('0')),
+              QString("2026-03-%1").arg(k % 3 + 10), history + QString::number(k),
+              QString("WANDERLEY MAGALHAES"), QString("MARIA WALKIRIA")});
+    exec(db,
+         "INSERT INTO acordos (cd_acordo, dt_acordo, cd_loja, CD_CLIENTE, vl_aberto, nr_parcelas, "
+         "vl_parcela, vl_financiado, dt_1vencimento, cd_status) VALUES "
+         "('00001', '2026-03-01', '001', '00001', 2832070383.02, 24, 1416035191.51, "
+         "2973673902.42, '2026-04-01', 'C'), "
+         "('00002', '2026-03-02', '002', '00002', 29736739020.42, 24, 29736739020.42, "
+         "97508825210.21, '2026-04-02', NULL)");
+    exec(db, "INSERT INTO parcelas (cd_acordo, cd_parcela, cd_loja, CD_CLIENTE, vl_parcela, "
+             "dt_vencimento, cd_status, DT_BAIXA) VALUES "
+             "('00001', '01', '001', '00001', 1416035191.51, '2026-04-01', 'A', NULL), "
+             "('00001', '02', '001', '00001', 1416035191.51, '2026-05-01', 'B', '2026-05-02'), "
+             "('00002', '01', '002', '00002', 29736739020.42, '2026-04-02', 'A', NULL)");
+}
+
+// The text of a PDF as a reader takes it out, in the order it was written.
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start("pdftotext", {"-raw", "-enc", "UTF-8", pdf, "-"});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
 } // namespace
 
 class tst_report : public QObject
@@ -325,6 +386,10 @@ private slots:
     void failingPartStopsTheReport();
     void numbersAsTheFormatWrites_data();
     void numbersAsTheFormatWrites();
+    void shippedReportsPrintEveryFigureWhole_data();
+    void shippedReportsPrintEveryFigureWhole();
+    void oddValuesPrintWhole_data();
+    void oddValuesPrintWhole();
 };
 
 void tst_report::formulas_data()
@@ -1205,6 +1270,144 @@ void tst_report::numbersAsTheFormatWrites()
         const QString want = formatValue(values[i], "0.00");
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
         QCOMPARE(doc->line(i).cells.value(0), want);
+    }
+}
+
+void tst_report::shippedReportsPrintEveryFigureWhole_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const auto &[name, text] : kq::data::shippedFiles())
+        if (name.endsWith(".rpt"))
+            QTest::newRow(qPrintable(name.section('_', 0, 0))) << name;
+}
+
+// Each report of a new data folder, saved as PDF over totals of 10 and 11
+// digits and the longest texts: every value of every line is in the page's
+// text, each figure whole and apart from the next, each text whole (wrapped
+// where it does not fit on one line).
+void tst_report::shippedReportsPrintEveryFigureWhole()
+{
+    QFETCH(QString, file);
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    kq::test::TempDataFolder folder;
+    fillLargeFigures(folder.devolvidos());
+    QString error;
+    const auto def = ReportDefinition::load(folder.file(file), &error);
+    QVERIFY2(def, qPrintable(error));
+    auto doc = ReportDocument::open(*def, folder.devolvidos(), "", &error);
+    QVERIFY2(doc, qPrintable(error));
+    doc->readAll();
+    QTemporaryDir out;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(out.filePath("rel.pdf"));
+    printer.setPageOrientation(def->landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
+    QVERIFY(renderReport(&printer, *doc) > 0);
+    const QString text = pdfText(out.filePath("rel.pdf"));
+    QVERIFY(!text.isEmpty());
+    QString joined = text;
+    joined.remove(QRegularExpression("\\s"));
+
+    const QRegularExpression figure("^(R\\$ )?-?[0-9.]+(,[0-9]+)?$");
+    QStringList missing;
+    bool bigTotal = false;
+    for (const ReportLine &line : doc->lines()) {
+        for (const QString &value : QStringList{line.text} + line.cells) {
+            if (value.isEmpty())
+                continue;
+            if (figure.match(value).hasMatch()) {
+                // A figure is a word of its own: nothing cut, nothing run into it.
+                const QRegularExpression whole("(^|\\s)" + QRegularExpression::escape(value)
+                                               + "(\\s|$)");
+                if (!whole.match(text).hasMatch())
+                    missing << value;
+                bigTotal |= line.kind != ReportLine::Detail
+                            && value.count(QRegularExpression("[0-9]")) >= 12;
+            } else {
+                QString bare = value;
+                bare.remove(QRegularExpression("\\s"));
+                if (!joined.contains(bare))
+                    missing << value;
+            }
+        }
+    }
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(" | ") + "\n--- page text:\n" + text));
+    if (file.startsWith('1') || file.startsWith('4') || file.startsWith('5'))
+        QVERIFY(bigTotal);
+    // Drawn whole: no text runs into another, none is elided.
+    kq::test::RecordingPrinter recorded(printer.pageLayout().orientation());
+    QVERIFY(renderReport(&recorded, *doc) > 0);
+    QCOMPARE(recorded.faults(), QStringList());
+    if (const QString shots = kq::test::shotDir(); !shots.isEmpty())
+        QFile::copy(out.filePath("rel.pdf"),
+                    shots + "/figuras_" + file.section('_', 0, 0) + ".pdf");
+}
+
+void tst_report::oddValuesPrintWhole_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("a figure past any column") << QVariant(1234567890123456.0) << "0.00"
+                                              << "soma";
+    QTest::newRow("a negative currency total") << QVariant(-98765432109.87) << "Currency"
+                                               << "soma";
+    QTest::newRow("one word wider than the column")
+        << QVariant(QString("cobranca.extrajudicial.wanderley@escritorio-de-cobranca.com.br")) << ""
+        << "";
+    QTest::newRow("lines of their own")
+        << QVariant(QString("primeira linha\nsegunda linha\r\nfim")) << ""
+        << "contagem";
+    QTest::newRow("a code of digits") << QVariant(QString("12345678901234567890")) << ""
+                                      << "";
+}
+
+// A narrow column between two wide ones: a figure is written whole in a
+// smaller font, a text over as many rows as it takes, nothing runs into
+// its neighbours.
+void tst_report::oddValuesPrintWhole()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, format);
+    QFETCH(QString, total);
+    kq::test::TempDataFolder folder;
+    const QString db = folder.devolvidos();
+    kq::data::exec(db, "CREATE TABLE coisas (k INTEGER PRIMARY KEY, antes, v, depois)");
+    for (int k = 1; k <= 2; ++k)
+        kq::data::exec(db, "INSERT INTO coisas (antes, v, depois) VALUES (?, ?, ?)",
+                       {QString("ANTES %1").arg(k), value, QString("DEPOIS %1").arg(k)});
+    ReportDefinition def;
+    def.title = "Valores";
+    def.landscape = true;
+    def.select = "coisas.antes, coisas.v, coisas.depois";
+    def.from = "coisas";
+    def.orderBy = "coisas.k";
+    def.columns = {{"antes", "Antes", "", 40, "", ""},
+                   {"v", "V", format, 4, "", total},
+                   {"depois", "Depois", "", 40, "", ""}};
+    QString error;
+    auto doc = ReportDocument::open(def, db, QString(), &error);
+    QVERIFY2(doc, qPrintable(error));
+    doc->readAll();
+    kq::test::RecordingPrinter printer(QPageLayout::Landscape);
+    QVERIFY(renderReport(&printer, *doc) > 0);
+    QVERIFY2(printer.faults().isEmpty(), qPrintable(printer.faults().join("; ")));
+    // The texts of the narrow column, row after row.
+    const QVector<double> edges = ReportPageLayout(def, printer.pageLayout()).columnEdges();
+    QString page;
+    for (const kq::test::PrintedText &t : printer.joinedTexts()) {
+        if (t.box.left() >= edges[1] && t.box.left() < edges[2]) {
+            page += t.text;
+            QVERIFY2(t.box.right() <= edges[2] + 1, qPrintable(t.text + " leaves its column"));
+        }
+    }
+    page.remove(QRegularExpression("\\s"));
+    for (const ReportLine &line : doc->lines()) {
+        QString cell = line.cells.value(1);
+        cell.remove(QRegularExpression("\\s"));
+        QVERIFY2(page.contains(cell), qPrintable(cell + " in " + page));
     }
 }
 

@@ -659,21 +659,31 @@ int GridEXPrivate::firstVisibleLogical() const
     return -1;
 }
 
+int GridEXPrivate::treeIndent(int logical) const
+{
+    if (!view->rootIsDecorated() || logical != firstVisibleLogical())
+        return 0;
+    return int(model->groups().size() + 1) * view->indentation();
+}
+
 int GridEXPrivate::fittedWidth(const GridColumn &col) const
 {
     const bool date = dateFormat(col.format());
-    if ((!date && !moneyFormat(col.format())) || col.hasDropDown() || col.isCheckBox())
+    const bool cellsFitted = date || moneyFormat(col.format());
+    if ((!cellsFitted && col.aggregate() == Aggregate::None) || col.hasDropDown()
+        || col.isCheckBox())
         return 0;
     const int column = col.index();
     const QFontMetrics fm = view->fontMetrics();
     QFont boldFont = view->font();
     boldFont.setBold(true);
     const QFontMetrics bold(boldFont, view);
+    // A summed column of cells as stored has its sums measured alone.
     int cells = 0;
     if (date) {
         // Every date has the same shape.
         cells = widestOfShape(model->displayText(column, QStringLiteral("2000-01-01")), fm);
-    } else {
+    } else if (cellsFitted) {
         const auto number = [&](int record) -> std::optional<double> {
             bool ok = false;
             const double v = model->recordValue(record, column).toDouble(&ok);
@@ -682,12 +692,13 @@ int GridEXPrivate::fittedWidth(const GridColumn &col) const
         for (int record : extremes(model->recordCount(), number))
             cells = std::max(cells, widestOfShape(model->recordText(record, column), fm));
     }
-    if (col.index() - 1 == firstVisibleLogical() && view->rootIsDecorated())
-        cells += int(model->groups().size() + 1) * view->indentation();
+    if (cellsFitted)
+        cells += treeIndent(column - 1);
     // The delegate's margins, and a pixel for its text layout's rounding up.
     const int margin
         = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1) + 1;
-    int width = std::max(view->header()->sectionSizeHint(column - 1), cells + margin);
+    int width
+        = std::max(view->header()->sectionSizeHint(column - 1), cellsFitted ? cells + margin : 0);
 
     if (col.aggregate() != Aggregate::None) {
         // Group and total rows draw their sums in bold, 4 pixels in from each side.
@@ -737,12 +748,8 @@ void GridEXPrivate::applyColumnsToView()
         return;
     const bool was = restoring;
     restoring = true;
-    for (const auto &col : columns) {
-        const int logical = col->index - 1;
-        h->setSectionHidden(logical, !col->visible);
-        if (col->visible)
-            h->resizeSection(logical, std::max({1, col->width, fittedWidth(col->face)}));
-    }
+    for (const auto &col : columns)
+        h->setSectionHidden(col->index - 1, !col->visible);
     for (int p = 0; p < positions.size(); ++p) {
         const int logical = positions[p] - 1;
         const int from = h->visualIndex(logical);
@@ -758,6 +765,14 @@ void GridEXPrivate::applyColumnsToView()
     const int tree = firstVisibleLogical();
     view->setTreePosition(tree < 0 ? 0 : tree);
     view->setRootIsDecorated(model->isGrouped());
+    // Every caption whole, in the tree column beside the indentation too.
+    for (const auto &col : columns) {
+        const int logical = col->index - 1;
+        if (col->visible)
+            h->resizeSection(
+                logical, std::max({1, col->width, treeIndent(logical) + h->sectionSizeHint(logical),
+                                   fittedWidth(col->face)}));
+    }
     view->setUniformRowHeights(previewColumn <= 0);
     if (model->isGrouped())
         view->expandAll();

@@ -42,8 +42,11 @@ public:
     void columnChanged(GridColumn *column, bool structure);
     void applyColumnsToView();
     // Width that shows whole every value of a date or money column, its
-    // caption and its sums (0 for the other columns); designed widths stay.
+    // caption and the sums of a summed column (0 for the other columns);
+    // designed widths stay.
     int fittedWidth(const GridColumn &column) const;
+    // The indentation the tree column draws before its texts (0 for the others).
+    int treeIndent(int logical) const;
     // Widens the date and money columns that newly read rows need wider.
     void fitValueColumns();
     void updateGroupByBox();

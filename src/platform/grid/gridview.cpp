@@ -10,6 +10,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace kq::platform::grid {
 
@@ -197,11 +198,22 @@ GridView::GridView(GridEXPrivate *d)
     setExpandsOnDoubleClick(true);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     setAlternatingRowColors(false);
+    // The width it asks of its layout follows its columns.
+    connect(header(), &QHeaderView::sectionResized, this, [this] { updateGeometry(); });
 }
 
 int GridView::lineHeight() const
 {
     return fontMetrics().height() + 6;
+}
+
+QSize GridView::sizeHint() const
+{
+    QSize s = QTreeView::sizeHint();
+    const int columns = header()->length() + 2 * frameWidth()
+                        + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    s.setWidth(std::max(s.width(), columns));
+    return s;
 }
 
 int GridView::previewHeightFor(const QString &text, int width) const
@@ -297,6 +309,65 @@ const QPalette &GridView::arrowPalette(const QColor &fore) const
     return *it;
 }
 
+GroupRowText GridView::groupRowText(const QModelIndex &index) const
+{
+    const GridModel *m = m_d->model;
+    const GridModel::Node node = m->nodeOf(index.sibling(index.row(), 0));
+    const int level = node.type == RowType::GroupHeader ? m->groupLevel(node.group) : 1;
+    const int logical = m_d->firstVisibleLogical();
+    const int start = logical >= 0 ? header()->sectionViewportPosition(logical) : 0;
+    const int x = start + (level - 1) * indentation();
+    const QRect row = visualRect(index.sibling(index.row(), std::max(0, logical)));
+    return groupRowText(index, QRect(0, row.top(), viewport()->width(), row.height()),
+                        node.type == RowType::GroupHeader ? x + indentation() : x + 4);
+}
+
+GroupRowText GridView::groupRowText(const QModelIndex &index, const QRect &r, int captionLeft) const
+{
+    const QModelIndex first = index.sibling(index.row(), 0);
+    QFont f = font();
+    f.setBold(true);
+    const QFontMetrics fm(f, this);
+
+    GroupRowText out;
+    int captionRight = r.right() - 4;
+    for (int c = 1; c <= m_grid->columnCount(); ++c) {
+        const GridColumn &col = m_grid->column(c);
+        if (col.aggregate() == Aggregate::None || !col.isVisible())
+            continue;
+        const QString text = first.sibling(first.row(), c - 1).data().toString();
+        const int sx = header()->sectionViewportPosition(c - 1);
+        const QRect cell(sx + 4, r.top(), header()->sectionSize(c - 1) - 8, r.height());
+        if (text.isEmpty() || cell.width() <= 0)
+            continue;
+        GroupRowText::Sum sum;
+        sum.column = c;
+        sum.cell = cell;
+        sum.text = fm.horizontalAdvance(text) > cell.width()
+                       ? fm.elidedText(text, Qt::ElideRight, cell.width())
+                       : text;
+        const int w = fm.horizontalAdvance(sum.text);
+        sum.left = (col.alignment() & Qt::AlignRight)     ? cell.right() - w
+                   : (col.alignment() & Qt::AlignHCenter) ? cell.center().x() - w / 2
+                                                          : cell.left();
+        // The caption stops before the first sum on its right.
+        if (sum.left > captionLeft)
+            captionRight = std::min(captionRight, sum.left - 8);
+        out.sums << sum;
+    }
+    out.captionRect
+        = QRect(captionLeft, r.top(), std::max(0, captionRight - captionLeft), r.height());
+    out.caption = fm.elidedText(first.data().toString(), Qt::ElideRight, out.captionRect.width());
+    out.captionEnd = captionLeft + fm.horizontalAdvance(out.caption);
+    // A sum the caption starts over (in the caption's own column) is left out.
+    out.sums.removeIf([&](const GroupRowText::Sum &sum) {
+        return sum.left <= captionLeft
+               && sum.left + fm.horizontalAdvance(sum.text) + 8 > captionLeft
+               && !out.caption.isEmpty();
+    });
+    return out;
+}
+
 void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &option,
                             const QModelIndex &index) const
 {
@@ -331,27 +402,12 @@ void GridView::drawGroupRow(QPainter *painter, const QStyleOptionViewItem &optio
     }
 
     // The caption runs over the columns; the sums of the aggregate columns
-    // sit under their columns where the caption leaves room.
-    const QString caption = first.data().toString();
-    const QFontMetrics fm = painter->fontMetrics();
-    const QRect capRect(captionLeft, r.top(), std::max(0, r.right() - 4 - captionLeft), r.height());
-    const QString shown = fm.elidedText(caption, Qt::ElideRight, capRect.width());
-    painter->drawText(capRect, Qt::AlignLeft | Qt::AlignVCenter, shown);
-    const int captionEnd = captionLeft + fm.horizontalAdvance(shown);
-    for (int c = 1; c <= m_grid->columnCount(); ++c) {
-        const GridColumn &col = m_grid->column(c);
-        if (col.aggregate() == Aggregate::None || !col.isVisible())
-            continue;
-        const QString text = first.sibling(first.row(), c - 1).data().toString();
-        const int sx = header()->sectionViewportPosition(c - 1);
-        const QRect cell(sx + 4, r.top(), header()->sectionSize(c - 1) - 8, r.height());
-        const int w = std::min(cell.width(), fm.horizontalAdvance(text));
-        const int textLeft = (col.alignment() & Qt::AlignRight)     ? cell.right() - w
-                             : (col.alignment() & Qt::AlignHCenter) ? cell.center().x() - w / 2
-                                                                    : cell.left();
-        if (cell.width() > 0 && textLeft > captionEnd + 8)
-            painter->drawText(cell, int(col.alignment() | Qt::AlignVCenter), text);
-    }
+    // sit under their columns.
+    const GroupRowText texts = groupRowText(first, r, captionLeft);
+    painter->drawText(texts.captionRect, Qt::AlignLeft | Qt::AlignVCenter, texts.caption);
+    for (const GroupRowText::Sum &sum : texts.sums)
+        painter->drawText(sum.cell, int(m_grid->column(sum.column).alignment() | Qt::AlignVCenter),
+                          sum.text);
     painter->setPen(palette().color(QPalette::Mid));
     painter->drawLine(r.bottomLeft(), r.bottomRight());
     if (currentIndex().isValid() && currentIndex().row() == index.row()

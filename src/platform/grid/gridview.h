@@ -60,13 +60,38 @@ private:
     GridEXPrivate *m_d;
 };
 
+// What a group or total row writes: its caption, ending before the first sum
+// it would run into, and each sum in its column, elided ("…") where the
+// column is narrower than it, so that no figure loses a digit unseen.
+struct GroupRowText
+{
+    struct Sum
+    {
+        int column = 0; // from 1
+        QRect cell;     // inside the column's section
+        QString text;   // as shown
+        int left = 0;   // where the text starts
+    };
+    QRect captionRect;
+    QString caption; // as shown
+    int captionEnd = 0;
+    QVector<Sum> sums;
+};
+
 class GridView : public QTreeView
 {
     Q_OBJECT
 public:
     explicit GridView(GridEXPrivate *d);
 
+    // The texts of a group or total row (column 0 of the row), in viewport
+    // coordinates, in the row's bold font.
+    GroupRowText groupRowText(const QModelIndex &index) const;
+
     int lineHeight() const;
+    // As wide as every shown column, so that a layout with the room gives
+    // the grid all of them.
+    QSize sizeHint() const override;
     int previewHeight(const QModelIndex &index) const;
     // Height of the preview band of a text at a width.
     int previewHeightFor(const QString &text, int width) const;
@@ -79,6 +104,8 @@ protected:
 private:
     void drawGroupRow(QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index) const;
+    // The texts of a group or total row drawn in r, its caption from captionLeft.
+    GroupRowText groupRowText(const QModelIndex &index, const QRect &r, int captionLeft) const;
     void drawPreview(QPainter *painter, const QStyleOptionViewItem &option,
                      const QModelIndex &index) const;
     int contentLeft(const QModelIndex &index) const;

@@ -59,6 +59,8 @@ public:
     int lineCount() const { return m_build->lines().size(); }
     ReportLine line(int i) const { return m_build->lines().line(i); }
     ReportLine::Kind kind(int i) const { return m_build->lines().kind(i); }
+    // A line's caption and cells as packed (PackedLines::bytes).
+    QByteArrayView lineBytes(int i) const { return m_build->lines().bytes(i); }
 
     // Every line (tests and small reports).
     QVector<ReportLine> lines() const;

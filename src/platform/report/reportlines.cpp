@@ -15,7 +15,7 @@ using Cell = kq::data::RowStream::Cell;
 using Type = kq::data::RowStream::Type;
 
 constexpr size_t kBlockSize = size_t(4) << 20;
-constexpr char kSeparator = '\x1f';
+constexpr char kSeparator = kCellSeparator;
 
 QString cellText(const QVariant &v, const QString &format)
 {
@@ -202,6 +202,14 @@ void PackedLines::append(ReportLine::Kind kind, int level, const QByteArray &byt
     m_blockUsed += size;
 }
 
+QByteArrayView PackedLines::bytes(int i) const
+{
+    const quint64 at = m_index[size_t(i)];
+    const char *p = m_blocks[size_t(at >> 32)].get() + (at & 0xffffffffu);
+    const int length = int(quint8(p[2])) | int(quint8(p[3])) << 8;
+    return QByteArrayView(p + 4, length);
+}
+
 ReportLine PackedLines::line(int i) const
 {
     const quint64 at = m_index[size_t(i)];
@@ -209,8 +217,8 @@ ReportLine PackedLines::line(int i) const
     ReportLine l;
     l.kind = ReportLine::Kind(p[0]);
     l.level = p[1];
-    const int length = int(quint8(p[2])) | int(quint8(p[3])) << 8;
-    const QByteArray bytes = QByteArray::fromRawData(p + 4, length);
+    const QByteArrayView view = bytes(i);
+    const QByteArray bytes = QByteArray::fromRawData(view.data(), view.size());
     const QList<QByteArray> parts = bytes.split(kSeparator);
     l.text = QString::fromUtf8(parts.value(0));
     for (int k = 1; k < parts.size(); ++k)

@@ -25,6 +25,9 @@ struct ReportLine
     QStringList cells; // per column
 };
 
+// What separates the caption and the cells of a packed line.
+constexpr char kCellSeparator = '\x1f';
+
 // A sum of doubles as exact as the numbers added, whatever their order: the
 // total of rows read in parts is the total of the rows read in turn, to the
 // last bit (the rounding is done once, on the exact sum).
@@ -54,6 +57,8 @@ public:
     void append(const ReportLine &line);
     int size() const { return int(m_index.size()); }
     ReportLine line(int i) const;
+    // The caption and the cells of a line as packed, each after a unit separator.
+    QByteArrayView bytes(int i) const;
     ReportLine::Kind kind(int i) const { return ReportLine::Kind(m_kinds[size_t(i)]); }
     // The lines appended so far, taken away, in blocks just as large as they are.
     PackedLines take();
