@@ -40,7 +40,8 @@ bool onReadOnlyDisk(const QString &path);
 QByteArray openName(const QString &path, int *flags);
 // Stops the check of `db` (its connection is closing).
 void stopCheck(sqlite3 *db);
-// How long opening waits for the check (setCheckWaitAtOpen).
-int checkWaitAtOpen();
+// How long opening the file `path` waits for its check (setCheckWaitAtOpen;
+// no wait where the file is too large for its check to end within it).
+int checkWaitAtOpen(const QString &path);
 
 } // namespace kq::data::internal
