@@ -265,6 +265,9 @@ std::unique_ptr<SnapshotReaders> SnapshotReaders::open(const QString &path, int 
     if (dialectOf(path) != Dialect::Sqlite)
         return nullptr;
     sqlite3 *main = internal::handle(path);
+    // Inside a transaction, the rows it wrote are seen on its connection alone.
+    if (!sqlite3_get_autocommit(main))
+        return nullptr;
     // A connection outside any transaction notes the commits made while the
     // readers start theirs; with none, they all read one state.
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> watch(openReader(main), sqlite3_close_v2);

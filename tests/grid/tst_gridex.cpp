@@ -2,6 +2,7 @@
 // columns of the grid control.
 
 #include "support/gridtestdb.h"
+#include "report/everyconnection.h"
 #include "report/failingsource.h"
 
 #include "data/database.h"
@@ -15,7 +16,6 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QSqlDriver>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -746,6 +746,10 @@ void tst_gridex::failedReadingEmptiesTheList()
     t.commit();
     kq::test::ScriptedDialogs dialogs;
     kq::test::FailingSource source(m_db, QStringLiteral("cheques"), 3000);
+    kq::test::EveryConnection failing([&source](sqlite3 *db) {
+        sqlite3_create_function(db, "kq_falha", 0, SQLITE_UTF8, &source,
+                                &kq::test::FailingSource::step, nullptr, nullptr);
+    });
     GridEX g;
     design(g);
     g.setDatabaseName(m_db);
@@ -774,9 +778,11 @@ void tst_gridex::backgroundRowsShownInGrowingSteps()
         m_db, QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
                              "WHERE n < 10000) INSERT INTO cheques (cd_devolvido, nm_emitente, "
                              "vl_cheque) SELECT printf('X%06d', n), 'N' || n, 1 FROM c"));
-    const QVariant h = kq::data::database(m_db).driver()->handle();
-    sqlite3_create_function(*static_cast<sqlite3 *const *>(h.constData()), "slow", 1, SQLITE_UTF8,
-                            nullptr, slowFunction, nullptr, nullptr);
+    // On every connection: the grid reads on one of its own.
+    kq::test::EveryConnection slow([](sqlite3 *db) {
+        sqlite3_create_function(db, "slow", 1, SQLITE_UTF8, nullptr, slowFunction, nullptr,
+                                nullptr);
+    });
     GridEX g;
     design(g);
     g.resize(600, 300);
