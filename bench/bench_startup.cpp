@@ -231,9 +231,9 @@ int main(int argc, char **argv)
                     check.result == kq::data::FileCheck::Result::Sound ? "sound" : "NOT SOUND");
     }
 
-    // Each round: the program as it was (its write changes the file), this
-    // program on the changed file (its write changes it again), the file
-    // checked and found sound, this program on the unchanged file.
+    // Each round: the program as it was; a write here, its connection closed
+    // (the file changed); this program; the file checked and found sound, no
+    // WAL left; this program again, on the unchanged file.
     const QString self = QCoreApplication::applicationFilePath();
     enum { Old, Changed, Unchanged, Kinds };
     QList<double> window[Kinds], write[Kinds], launches;
@@ -243,7 +243,12 @@ int main(int argc, char **argv)
         Start s[Kinds];
         if (!baseline.isEmpty())
             s[Old] = startOnce(baseline, dir.path(), &launch);
+        exec(db, QStringLiteral("UPDATE parametros SET ds_empresa = ?"),
+             {QStringLiteral("Escritório %1").arg(round)});
+        kq::data::closeAllDatabases();
         s[Changed] = startOnce(self, dir.path(), &launch);
+        kq::data::scalar(db, QStringLiteral("SELECT count(*) FROM parametros"));
+        kq::data::closeAllDatabases();
         kq::data::checkDatabaseFile(db);
         s[Unchanged] = startOnce(self, dir.path(), &launch);
         launches << launch;
