@@ -78,8 +78,9 @@ void runSize(int size, int rounds)
             grid.grab();
             QElapsedTimer turn;
             while (grid.view()->model()->rowCount() < size) {
+                // As the event loop runs: asleep until the next event.
                 turn.start();
-                QCoreApplication::processEvents();
+                QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
                 longestTurn = std::max(longestTurn, turn.elapsed());
             }
             grid.grab();

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -32,8 +33,9 @@ GridError gridFailure(const kq::data::DataError &e)
         e.detail());
 }
 
-constexpr int kThreadBatchRows = 256; // rows the reading thread hands over at once
-constexpr size_t kQueuedBatches = 64; // batches read ahead before the thread waits
+constexpr int kThreadBatchRows = 256;  // rows the reading thread hands over at once
+constexpr size_t kQueuedBatches = 512; // batches read ahead before the thread waits
+                                       // (the window's thread may lay out or paint)
 
 } // namespace
 
@@ -86,7 +88,9 @@ void RowReader::Batch::stage(kq::data::RowStream &source, const QVector<int> &co
             case Type::Blob:
                 out->offset = bytes.size();
                 out->size = quint32(c.bytes.size());
-                bytes.insert(bytes.end(), c.bytes.begin(), c.bytes.end());
+                bytes.resize(out->offset + out->size);
+                if (out->size)
+                    std::memcpy(bytes.data() + out->offset, c.bytes.data(), out->size);
                 break;
             case Type::Null:
                 break;
@@ -102,7 +106,8 @@ struct RowReader::Thread
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<std::unique_ptr<Batch>> ready;
-    bool ended = false; // no more batches will come
+    std::vector<std::unique_ptr<Batch>> spare; // appended, to be read into again
+    bool ended = false;                        // no more batches will come
     std::optional<kq::data::DataError> failure;
     std::atomic<bool> stop{false};
     std::thread thread;
@@ -115,7 +120,16 @@ void RowReader::Thread::run(kq::data::RowStream *rows, QVector<int> columns)
     try {
         bool more = true;
         while (more && !stop.load()) {
-            auto batch = std::make_unique<Batch>();
+            std::unique_ptr<Batch> batch;
+            {
+                std::lock_guard lock(mutex);
+                if (!spare.empty()) {
+                    batch = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            if (!batch)
+                batch = std::make_unique<Batch>();
             batch->stage(*rows, columns, kThreadBatchRows);
             more = batch->rows == kThreadBatchRows;
             std::unique_lock lock(mutex);
@@ -228,6 +242,8 @@ bool RowReader::nextBatch(bool wait)
         return !m_atEnd;
     }
     std::unique_lock lock(m_thread->mutex);
+    if (m_batch)
+        m_thread->spare.push_back(std::move(m_batch));
     if (wait)
         m_thread->changed.wait(lock, [&] { return !m_thread->ready.empty() || m_thread->ended; });
     if (!m_thread->ready.empty()) {
