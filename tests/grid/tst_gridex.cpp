@@ -100,6 +100,8 @@ private slots:
     void editableCheckColumnWrites();
     void largeSourceReadsInTheBackground();
     void backgroundRowsShownInGrowingSteps();
+    void rowsOfAnOpenTransactionShown();
+    void readingStoppedMidway();
     void failedReadingEmptiesTheList_data();
     void failedReadingEmptiesTheList();
 
@@ -810,6 +812,62 @@ void tst_gridex::backgroundRowsShownInGrowingSteps()
     QTRY_COMPARE_WITH_TIMEOUT(g.view()->model()->rowCount(), 10009, 20000);
     QVERIFY2(inserted.size() <= 6, qPrintable(QString::number(inserted.size())));
     QCOMPARE(g.recordCount(), 10008);
+}
+
+// The rows are read on a connection of their own, except inside a
+// transaction of the file's connection, whose rows only it sees.
+void tst_gridex::rowsOfAnOpenTransactionShown()
+{
+    GridEX g;
+    design(g);
+    g.setDatabaseName(m_db);
+    g.setRecordSource(QStringLiteral("SELECT * FROM cheques"));
+    g.refresh();
+    const int before = g.recordCount();
+    {
+        kq::data::Transaction t(m_db);
+        kq::data::exec(m_db, QStringLiteral("INSERT INTO cheques (cd_devolvido, nm_emitente, "
+                                            "vl_cheque) VALUES ('Z1', 'NOVO', 2)"));
+        g.refresh();
+        QCOMPARE(g.recordCount(), before + 1);
+    }
+    g.refresh();
+    QCOMPARE(g.recordCount(), before);
+}
+
+// A refresh, or the grid's end, while its rows are still being read stops
+// the reading: the new rows are the new source's.
+void tst_gridex::readingStoppedMidway()
+{
+    kq::data::exec(
+        m_db, QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                             "WHERE n < 40000) INSERT INTO cheques (cd_devolvido, nm_emitente, "
+                             "vl_cheque) SELECT printf('X%06d', n), 'N' || n, 1 FROM c"));
+    kq::test::EveryConnection slow([](sqlite3 *db) {
+        sqlite3_create_function(db, "slow", 1, SQLITE_UTF8, nullptr, slowFunction, nullptr,
+                                nullptr);
+    });
+    const QString slowSource = QStringLiteral(
+        "SELECT cd_devolvido, cd_loja, ds_loja, slow(nm_emitente) AS nm_emitente, vl_cheque, "
+        "dt_deposito, cd_situacao, ds_historico FROM cheques");
+    QElapsedTimer t;
+    t.start();
+    {
+        auto g = std::make_unique<GridEX>();
+        design(*g);
+        g->setDatabaseName(m_db);
+        g->setRecordSource(slowSource);
+        g->refresh();
+        QVERIFY(g->view()->model()->rowCount() < 40000);
+        g->setRecordSource(QStringLiteral("SELECT * FROM cheques WHERE rowid <= 8"));
+        g->refresh();
+        QCOMPARE(g->recordCount(), 8);
+        g->setRecordSource(slowSource);
+        g->refresh();
+        QVERIFY(g->view()->model()->rowCount() < 40000);
+    }
+    // 40,000 slow rows take two seconds; both readings stopped at once.
+    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
 }
 
 QTEST_MAIN(tst_gridex)
