@@ -11,6 +11,7 @@
 #include "platform/grid/gridmodel.h"
 #include "platform/grid/gridview.h"
 #include "support/base_dialogs.h"
+#include "support/base_screens.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
@@ -863,11 +864,20 @@ void tst_gridex::readingStoppedMidway()
         g->refresh();
         QCOMPARE(g->recordCount(), 8);
         g->setRecordSource(slowSource);
+        g->resize(600, 300);
+        g->show();
         g->refresh();
         QVERIFY(g->view()->model()->rowCount() < 40000);
+        // The window answers while the rows are read: scrolled to the last
+        // row shown, it shows the rows read meanwhile.
+        QTest::qWait(100);
+        QScrollBar *bar = g->view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(g->view()->model()->rowCount() > 2000);
+        kq::test::shot(g.get(), QStringLiteral("grid-reading"));
     }
     // 40,000 slow rows take two seconds; both readings stopped at once.
-    QVERIFY2(t.elapsed() < 1500, qPrintable(QString::number(t.elapsed())));
+    QVERIFY2(t.elapsed() < 1700, qPrintable(QString::number(t.elapsed())));
 }
 
 QTEST_MAIN(tst_gridex)
