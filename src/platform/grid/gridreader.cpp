@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -34,6 +33,7 @@ GridError gridFailure(const kq::data::DataError &e)
 }
 
 constexpr int kThreadBatchRows = 256;  // rows the reading thread hands over at once
+constexpr size_t kSpareBatches = 32;   // appended batches kept to be read into again
 constexpr size_t kQueuedBatches = 512; // batches read ahead before the thread waits
                                        // (the window's thread may lay out or paint)
 
@@ -57,7 +57,7 @@ struct RowReader::Batch
 {
     int rows = 0;
     std::vector<Staged> values;
-    std::vector<char> bytes;
+    PodArray<char> bytes; // grown without being cleared first
     // Reads up to maxRows rows of `rows` (fewer only at their end).
     void stage(kq::data::RowStream &source, const QVector<int> &columns, int maxRows);
 };
@@ -67,7 +67,7 @@ void RowReader::Batch::stage(kq::data::RowStream &source, const QVector<int> &co
     using Type = kq::data::RowStream::Type;
     const qsizetype fields = columns.size();
     values.resize(size_t(maxRows * fields));
-    bytes.clear();
+    bytes.resize(0);
     std::vector<kq::data::RowStream::Cell> cells(static_cast<size_t>(fields));
     Staged *out = values.data();
     rows = 0;
@@ -88,9 +88,7 @@ void RowReader::Batch::stage(kq::data::RowStream &source, const QVector<int> &co
             case Type::Blob:
                 out->offset = bytes.size();
                 out->size = quint32(c.bytes.size());
-                bytes.resize(out->offset + out->size);
-                if (out->size)
-                    std::memcpy(bytes.data() + out->offset, c.bytes.data(), out->size);
+                bytes.append(c.bytes.data(), out->size);
                 break;
             case Type::Null:
                 break;
@@ -242,7 +240,7 @@ bool RowReader::nextBatch(bool wait)
         return !m_atEnd;
     }
     std::unique_lock lock(m_thread->mutex);
-    if (m_batch)
+    if (m_batch && m_thread->spare.size() < kSpareBatches)
         m_thread->spare.push_back(std::move(m_batch));
     if (wait)
         m_thread->changed.wait(lock, [&] { return !m_thread->ready.empty() || m_thread->ended; });
