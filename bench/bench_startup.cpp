@@ -1,10 +1,14 @@
-// Start to the first window (the login) over a large portfolio, with the
-// check of the database files as built (in the background, writes held until
-// it passes) beside the same start with the check waited for at opening, and
-// the checks alone: SQLite's quick check (the baseline), the check before the
-// first write (quick check and every index against its table) and the full
-// check of --check-data. Each start is a process of its own.
-//   bench_startup [cheques]      (default 1000000)
+// Start to the first window (the login) and to the first write allowed over
+// a large portfolio, from the launch of the process: on a file changed since
+// its last sound check (the quick check and every index against its table
+// before the first write) and on a file unchanged since (the quick check
+// alone; the indexes compared after the window shows). Beside them, in the
+// same run, the program as it was (another build's bench_startup, given by
+// --baseline), and the checks alone: SQLite's quick check, the check before
+// the first write and the full check of --check-data. Each start is a
+// process of its own; figures are medians of the rounds.
+//   bench_startup [cheques] [--rounds N] [--baseline OLD_BENCH_STARTUP]
+//   (default 1000000 cheques, 5 rounds)
 
 #include "collection/screens.h"
 #include "cube/screens.h"
@@ -24,6 +28,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -68,6 +73,7 @@ int start(const QString &dir, bool foreground, int argc, char **argv)
 {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    std::printf("inicio %lld\n", sinceStart.msecsSinceReference());
     kq::shell::KqApplication app(argc, argv);
     kq::core::setProgramFolder(dir);
     if (foreground)
@@ -119,6 +125,51 @@ double seconds(const QByteArray &out, const char *what)
     return -1;
 }
 
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+QByteArray load()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
+// One start of `program` in the program folder `dir`: the seconds from its
+// launch to its first window and to its first write (-1 when it failed). A
+// child that does not say when its main began (an older build) is given the
+// launch time of the last child that did.
+struct Start
+{
+    double window = -1;
+    double write = -1;
+};
+
+Start startOnce(const QString &program, const QString &dir, double *launch)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 launched = clock.msecsSinceReference();
+    p.start(program, {QStringLiteral("--start"), dir, QStringLiteral("background")});
+    p.waitForFinished(300000);
+    const QByteArray out = p.readAllStandardOutput();
+    const double began = seconds(out, "inicio");
+    if (began >= 0)
+        *launch = began - launched / 1000.0;
+    Start s;
+    if (seconds(out, "janela") < 0) {
+        std::printf("start failed: %s\n", out.constData());
+        return s;
+    }
+    s.window = *launch + seconds(out, "janela");
+    s.write = *launch + seconds(out, "escrita");
+    return s;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -128,7 +179,17 @@ int main(int argc, char **argv)
                      argv);
 
     QCoreApplication app(argc, argv);
-    const int cheques = argc > 1 ? QByteArray(argv[1]).toInt() : 1000000;
+    int cheques = 1000000;
+    int rounds = 5;
+    QString baseline;
+    for (int i = 1; i < argc; ++i) {
+        if (qstrcmp(argv[i], "--rounds") == 0 && i + 1 < argc)
+            rounds = QByteArray(argv[++i]).toInt();
+        else if (qstrcmp(argv[i], "--baseline") == 0 && i + 1 < argc)
+            baseline = QString::fromLocal8Bit(argv[++i]);
+        else
+            cheques = QByteArray(argv[i]).toInt();
+    }
     QTemporaryDir dir;
     const QString data = dir.path() + QStringLiteral("/dados");
     kq::data::prepareDataFolder(data);
@@ -170,35 +231,46 @@ int main(int argc, char **argv)
                     check.result == kq::data::FileCheck::Result::Sound ? "sound" : "NOT SOUND");
     }
 
-    auto run = [&](const char *mode) {
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start(QCoreApplication::applicationFilePath(),
-                {QStringLiteral("--start"), dir.path(), QString::fromLatin1(mode)});
-        p.waitForFinished(120000);
-        return p.readAllStandardOutput();
-    };
-    double best[2][2] = {{1e9, 1e9}, {1e9, 1e9}};
-    for (int round = 0; round < 3; ++round) {
-        for (int m = 0; m < 2; ++m) {
-            const QByteArray out = run(m == 0 ? "foreground" : "background");
-            const double window = seconds(out, "janela");
-            const double write = seconds(out, "escrita");
-            if (window < 0) {
-                std::printf("start failed: %s\n", out.constData());
-                return 1;
+    // Each round: the program as it was; a write here, its connection closed
+    // (the file changed); this program; the file checked and found sound, no
+    // WAL left; this program again, on the unchanged file.
+    const QString self = QCoreApplication::applicationFilePath();
+    enum { Old, Changed, Unchanged, Kinds };
+    QList<double> window[Kinds], write[Kinds], launches;
+    double launch = 0;
+    std::printf("load average before the starts: %s\n", load().constData());
+    for (int round = 0; round < rounds; ++round) {
+        Start s[Kinds];
+        if (!baseline.isEmpty())
+            s[Old] = startOnce(baseline, dir.path(), &launch);
+        exec(db, QStringLiteral("UPDATE parametros SET ds_empresa = ?"),
+             {QStringLiteral("Escritório %1").arg(round)});
+        kq::data::closeAllDatabases();
+        s[Changed] = startOnce(self, dir.path(), &launch);
+        kq::data::scalar(db, QStringLiteral("SELECT count(*) FROM parametros"));
+        kq::data::closeAllDatabases();
+        kq::data::checkDatabaseFile(db);
+        s[Unchanged] = startOnce(self, dir.path(), &launch);
+        launches << launch;
+        for (int k = 0; k < Kinds; ++k) {
+            if (s[k].window >= 0) {
+                window[k] << s[k].window;
+                write[k] << s[k].write;
             }
-            best[m][0] = qMin(best[m][0], window);
-            best[m][1] = qMin(best[m][1], write);
         }
     }
-    std::printf("start to first window, best of 3:\n");
-    std::printf("  check waited for at opening (baseline): %.3f s, first write at %.3f s\n",
-                best[0][0], best[0][1]);
-    std::printf("  check in the background (as built):     %.3f s, first write at %.3f s\n",
-                best[1][0], best[1][1]);
-    const bool ok = best[1][0] <= 1.0;
-    std::printf("%s: start to first window %s 1 s\n", ok ? "OK" : "FAILED",
-                ok ? "at or under" : "over");
+    std::printf("load average after the starts: %s\n", load().constData());
+    std::printf("from launch, median of %d (process launch to main: %.3f s):\n", rounds,
+                median(launches));
+    const char *names[Kinds] = {"as it was (--baseline)", "changed file", "unchanged file"};
+    for (int k = 0; k < Kinds; ++k) {
+        if (!window[k].isEmpty())
+            std::printf("  %-24s window %.3f s, first write %.3f s\n", names[k], median(window[k]),
+                        median(write[k]));
+    }
+    const bool ok = median(window[Changed]) <= 0.2 && median(window[Unchanged]) <= 0.2
+                    && median(write[Unchanged]) <= 1.0 && median(write[Changed]) <= 3.0;
+    std::printf("%s: window <= 0.2 s, first write <= 1 s unchanged, <= 3 s changed\n",
+                ok ? "OK" : "FAILED");
     return ok ? 0 : 1;
 }

@@ -340,7 +340,7 @@ QSqlDatabase openConnection(const QString &path)
     // The file is checked beside the connection; a small one is checked
     // before the first use, a large one before its first write.
     internal::startCheck(h, file);
-    const internal::CheckState state = internal::waitForCheck(h, internal::checkWaitAtOpen());
+    const internal::CheckState state = internal::waitForCheck(h, internal::checkWaitAtOpen(file));
     internal::deliverNotes();
     if (state == internal::CheckState::Damaged) {
         const FileCheck found = internal::checkResult(h);

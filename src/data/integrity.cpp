@@ -11,7 +11,8 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
+#include <QMap>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QUrl>
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <unordered_map>
 
@@ -44,6 +46,10 @@ qint64 freeSpace(const QString &folder)
     return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
+// The largest file (with its WAL) whose check ends within the wait at
+// opening; a larger one opens at once.
+constexpr qint64 kCheckedWithinWait = qint64(16) << 20;
+
 int stopWhenAsked(void *stop)
 {
     return static_cast<const std::atomic<bool> *>(stop)->load() ? 1 : 0;
@@ -63,6 +69,39 @@ int readLines(sqlite3 *db, const QByteArray &sql, QStringList *lines)
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
+// One 64-bit word mixed into a hash.
+inline quint64 mixWord(quint64 h, quint64 word)
+{
+    h ^= word;
+    h *= 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
+
+// Bytes mixed into a hash eight at a time, their length first.
+quint64 mixBytes(quint64 h, const void *data, size_t size)
+{
+    const auto *p = static_cast<const unsigned char *>(data);
+    h = mixWord(h, size);
+    for (; size >= 8; size -= 8, p += 8) {
+        quint64 word;
+        std::memcpy(&word, p, 8);
+        h = mixWord(h, word);
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p, size);
+    return mixWord(h, tail);
+}
+
+// The last step of a row's hash, so that sums of rows differ in every bit.
+quint64 finishHash(quint64 h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
 // kq_rowsum(v1, v2, ...): the sum (wrapping) of a hash of each row's values,
 // the same for two sets of rows whatever their order.
 void rowSumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
@@ -72,21 +111,24 @@ void rowSumStep(sqlite3_context *ctx, int argc, sqlite3_value **argv)
         sqlite3_result_error_nomem(ctx);
         return;
     }
-    size_t h = 0;
+    quint64 h = 0;
     for (int i = 0; i < argc; ++i) {
         const int type = sqlite3_value_type(argv[i]);
-        h = qHash(type, h);
+        h = mixWord(h, quint64(type));
         if (type == SQLITE_INTEGER) {
-            h = qHash(sqlite3_value_int64(argv[i]), h);
+            h = mixWord(h, quint64(sqlite3_value_int64(argv[i])));
         } else if (type == SQLITE_FLOAT) {
-            h = qHash(sqlite3_value_double(argv[i]), h);
+            const double d = sqlite3_value_double(argv[i]);
+            quint64 bits;
+            std::memcpy(&bits, &d, 8);
+            h = mixWord(h, bits);
         } else if (type != SQLITE_NULL) {
             const void *bytes
                 = type == SQLITE_TEXT ? sqlite3_value_text(argv[i]) : sqlite3_value_blob(argv[i]);
-            h = qHashBits(bytes, size_t(sqlite3_value_bytes(argv[i])), h);
+            h = mixBytes(h, bytes, size_t(sqlite3_value_bytes(argv[i])));
         }
     }
-    *sum += h;
+    *sum += finishHash(h);
 }
 
 void rowSumFinal(sqlite3_context *ctx)
@@ -140,8 +182,8 @@ QList<IndexShape> indexShapes(sqlite3 *db)
     return shapes;
 }
 
-// Two numbers of one row (a count and a sum); false when the query failed.
-bool countAndSum(sqlite3 *db, const QString &sql, qint64 *count, qint64 *sum, int *rc)
+// The numbers of one row; false when the query failed.
+bool readNumbers(sqlite3 *db, const QString &sql, QList<qint64> *numbers, int *rc)
 {
     sqlite3_stmt *st = nullptr;
     *rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
@@ -149,12 +191,93 @@ bool countAndSum(sqlite3 *db, const QString &sql, qint64 *count, qint64 *sum, in
         *rc = sqlite3_step(st);
     const bool ok = *rc == SQLITE_ROW;
     if (ok) {
-        *count = sqlite3_column_int64(st, 0);
-        *sum = sqlite3_column_int64(st, 1);
+        numbers->clear();
+        for (int i = 0; i < sqlite3_column_count(st); ++i)
+            numbers->append(sqlite3_column_int64(st, i));
         *rc = SQLITE_OK;
     }
     sqlite3_finalize(st);
     return ok;
+}
+
+// True when the statement compiles (a table without rowid, or a condition
+// of another form, does not).
+bool compiles(sqlite3 *db, const QString &sql)
+{
+    sqlite3_stmt *st = nullptr;
+    const int rc = sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &st, nullptr);
+    sqlite3_finalize(st);
+    return rc == SQLITE_OK;
+}
+
+// The count and the hash sum of an index's entries, as an aggregate of a
+// statement over its table.
+QString indexSums(const IndexShape &index)
+{
+    const QString filter = index.condition.isEmpty()
+                               ? QString()
+                               : QStringLiteral(" FILTER (WHERE %1)").arg(index.condition);
+    return QStringLiteral("count(*)%1, kq_rowsum(%2)%1")
+        .arg(filter, index.columns.join(QLatin1Char(',')));
+}
+
+// The same read through the index itself.
+QString indexStatement(const IndexShape &index)
+{
+    const QString filter
+        = index.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.condition;
+    return QStringLiteral("SELECT count(*), kq_rowsum(%1) FROM %2 INDEXED BY %3%4")
+        .arg(index.columns.join(QLatin1Char(',')), internal::quoteName(index.table),
+             internal::quoteName(index.name), filter);
+}
+
+QString tableStatement(const QString &table, const QStringList &sums)
+{
+    return QStringLiteral("SELECT %1 FROM %2 NOT INDEXED")
+        .arg(sums.join(QLatin1Char(',')), internal::quoteName(table));
+}
+
+qint64 dataVersion(sqlite3 *db)
+{
+    QList<qint64> version;
+    int rc = SQLITE_OK;
+    return readNumbers(db, QStringLiteral("PRAGMA data_version"), &version, &rc) ? version.value(0)
+                                                                                 : -1;
+}
+
+// The indexes of one table against it: each index read whole, the table
+// read once for all of them. Read again when another connection commits
+// meanwhile; after three tries the table counts as sound.
+int checkTable(sqlite3 *db, const QList<IndexShape> &indexes, QStringList *findings)
+{
+    QStringList sums;
+    for (const IndexShape &index : indexes)
+        sums << indexSums(index);
+    const QString table = tableStatement(indexes.first().table, sums);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const qint64 version = dataVersion(db);
+        QList<qint64> fromTable, fromIndex;
+        int rc = SQLITE_OK;
+        if (!readNumbers(db, table, &fromTable, &rc)) {
+            *findings << internal::lastError(db);
+            return rc;
+        }
+        QStringList differ;
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            if (!readNumbers(db, indexStatement(indexes.at(i)), &fromIndex, &rc)) {
+                *findings << internal::lastError(db);
+                return rc;
+            }
+            if (fromIndex != fromTable.mid(2 * i, 2))
+                differ << QStringLiteral("índice %1 não confere com a tabela %2")
+                              .arg(indexes.at(i).name, indexes.at(i).table);
+        }
+        if (dataVersion(db) == version) {
+            *findings << differ;
+            return SQLITE_OK;
+        }
+    }
+    return SQLITE_OK;
 }
 
 // Every index against its table: the count and the sum of a hash of each
@@ -167,29 +290,16 @@ int checkIndexes(sqlite3 *db, QStringList *findings)
                                    rowSumFinal, nullptr)
         != SQLITE_OK)
         return sqlite3_errcode(db);
+    QMap<QString, QList<IndexShape>> byTable;
     for (const IndexShape &index : indexShapes(db)) {
-        const QString filter
-            = index.condition.isEmpty() ? QString() : QStringLiteral(" WHERE ") + index.condition;
-        const QString values = index.columns.join(QLatin1Char(','));
-        const QString table = internal::quoteName(index.table);
-        qint64 indexCount = 0, indexSum = 0, tableCount = 0, tableSum = 0;
-        int rc = SQLITE_OK;
-        if (!countAndSum(db,
-                         QStringLiteral("SELECT count(*), kq_rowsum(%1) FROM %2 INDEXED BY %3%4")
-                             .arg(values, table, internal::quoteName(index.name), filter),
-                         &indexCount, &indexSum, &rc)
-            || !countAndSum(db,
-                            QStringLiteral("SELECT count(*), kq_rowsum(%1) FROM %2 NOT INDEXED%3")
-                                .arg(values, table, filter),
-                            &tableCount, &tableSum, &rc)) {
-            if ((rc & 0xFF) == SQLITE_ERROR)
-                continue; // a table without rowid, or a condition of another form
-            *findings << internal::lastError(db);
+        if (compiles(db, indexStatement(index))
+            && compiles(db, tableStatement(index.table, {indexSums(index)})))
+            byTable[index.table] << index;
+    }
+    for (const QList<IndexShape> &indexes : std::as_const(byTable)) {
+        const int rc = checkTable(db, indexes, findings);
+        if (rc != SQLITE_OK)
             return rc;
-        }
-        if (indexCount != tableCount || indexSum != tableSum)
-            *findings << QStringLiteral("índice %1 não confere com a tabela %2")
-                             .arg(index.name, index.table);
     }
     return findings->isEmpty() ? SQLITE_OK : SQLITE_CORRUPT;
 }
@@ -206,10 +316,121 @@ bool indexFindingsOnly(const QString &findings)
     });
 }
 
+// What of the indexes' comparison a check does.
+enum class IndexPass {
+    Now,         // after the quick check
+    WhenChanged, // after the quick check unless the file is as last found sound
+    Alone,       // only the comparison (the quick check has passed)
+};
+
+// The state of a file as its last sound check found it: SQLite's change
+// counter, the size and time of the file and of its WAL.
+struct FileState
+{
+    qint64 counter = -1;
+    qint64 size = -1;
+    qint64 modified = -1;
+    qint64 walSize = 0;
+    qint64 walModified = 0;
+    bool operator==(const FileState &) const = default;
+};
+
+QString soundStatePath(const QString &path)
+{
+    return path + QStringLiteral(".conferido");
+}
+
+// The change counter of the file, read through the connection's own open
+// file under a read transaction; -1 when it cannot be read.
+qint64 changeCounter(sqlite3 *db)
+{
+    sqlite3_stmt *st = nullptr;
+    qint64 counter = -1;
+    if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master", -1, &st, nullptr) == SQLITE_OK) {
+        const int rc = sqlite3_step(st); // holds the read transaction until finalized
+        sqlite3_file *file = nullptr;
+        unsigned char bytes[4];
+        if ((rc == SQLITE_ROW || rc == SQLITE_DONE)
+            && sqlite3_file_control(db, "main", SQLITE_FCNTL_FILE_POINTER, &file) == SQLITE_OK
+            && file && file->pMethods && file->pMethods->xRead(file, bytes, 4, 24) == SQLITE_OK)
+            counter = qint64(bytes[0]) << 24 | qint64(bytes[1]) << 16 | qint64(bytes[2]) << 8
+                      | qint64(bytes[3]);
+    }
+    sqlite3_finalize(st);
+    return counter;
+}
+
+std::optional<FileState> readState(sqlite3 *db, const QString &path)
+{
+    const QFileInfo file(path);
+    const QFileInfo wal(path + QStringLiteral("-wal"));
+    FileState state;
+    state.counter = changeCounter(db);
+    state.size = file.size();
+    state.modified = file.lastModified().toMSecsSinceEpoch();
+    if (wal.exists() && wal.size() > 0) {
+        state.walSize = wal.size();
+        state.walModified = wal.lastModified().toMSecsSinceEpoch();
+    }
+    if (state.counter < 0 || !file.exists())
+        return std::nullopt;
+    return state;
+}
+
+std::optional<FileState> lastFoundSound(const QString &path)
+{
+    QFile file(soundStatePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QList<QByteArray> fields = file.readLine(200).trimmed().split(' ');
+    qint64 numbers[5];
+    if (fields.size() != 5)
+        return std::nullopt;
+    for (int i = 0; i < 5; ++i) {
+        bool ok = false;
+        numbers[i] = fields.at(i).toLongLong(&ok);
+        if (!ok)
+            return std::nullopt;
+    }
+    return FileState{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4]};
+}
+
+// Kept beside the file; where it cannot be written, the next check compares
+// the indexes again.
+void recordSound(const QString &path, const FileState &state)
+{
+    QSaveFile file(soundStatePath(path));
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(QByteArray::number(state.counter) + ' ' + QByteArray::number(state.size) + ' '
+               + QByteArray::number(state.modified) + ' ' + QByteArray::number(state.walSize) + ' '
+               + QByteArray::number(state.walModified) + '\n');
+    file.commit();
+}
+
+// The comparison of the indexes with their tables, skipped (`left` set) when
+// asked to and the file is as last found sound; a file found sound, and not
+// changed meanwhile, is kept as such.
+int indexesBeforeWrite(sqlite3 *db, const QString &path, IndexPass pass, bool *left,
+                       QStringList *findings)
+{
+    const std::optional<FileState> before = readState(db, path);
+    if (pass == IndexPass::WhenChanged && before && before == lastFoundSound(path)) {
+        if (left)
+            *left = true;
+        return SQLITE_OK;
+    }
+    const int rc = checkIndexes(db, findings);
+    if (rc == SQLITE_OK && before && readState(db, path) == before)
+        recordSound(path, *before);
+    return rc;
+}
+
 // Checks the file on a connection of its own. A file that could not be
 // checked to its end because `stop` was set counts as sound; one another
 // program held locked was not checked (InUse).
-FileCheck runChecks(const QString &path, CheckDepth depth, std::atomic<bool> *stop = nullptr)
+FileCheck runChecks(const QString &path, CheckDepth depth, std::atomic<bool> *stop = nullptr,
+                    IndexPass pass = IndexPass::Now, bool *indexesLeft = nullptr)
 {
     FileCheck result;
     sqlite3 *db = nullptr;
@@ -231,18 +452,19 @@ FileCheck runChecks(const QString &path, CheckDepth depth, std::atomic<bool> *st
         // One read transaction: every index is compared with its table in one
         // state of the file, whatever another desk commits meanwhile.
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        rc = readLines(db,
-                       depth == CheckDepth::Full ? "PRAGMA integrity_check(100)"
-                                                 : "PRAGMA quick_check(100)",
-                       &lines);
+        if (pass != IndexPass::Alone)
+            rc = readLines(db,
+                           depth == CheckDepth::Full ? "PRAGMA integrity_check(100)"
+                                                     : "PRAGMA quick_check(100)",
+                           &lines);
         if (rc != SQLITE_OK) {
             lines = {internal::lastError(db)};
-        } else if (lines != QStringList{QStringLiteral("ok")}) {
+        } else if (pass != IndexPass::Alone && lines != QStringList{QStringLiteral("ok")}) {
             rc = SQLITE_CORRUPT;
         } else {
             lines.clear();
             if (depth == CheckDepth::BeforeWrite)
-                rc = checkIndexes(db, &lines);
+                rc = indexesBeforeWrite(db, path, pass, indexesLeft, &lines);
         }
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     } else if (db) {
@@ -305,6 +527,8 @@ struct Check
     // connection's own thread).
     bool journalSet = false;
     FileCheck found;
+    // The application's event loop has run since the quick check ended.
+    bool eventLoopRan = false;
     std::atomic<bool> stop{false};
     std::thread thread;
 };
@@ -387,7 +611,7 @@ int authorize(void *data, int action, const char *a1, const char *a2, const char
               const char *)
 {
     auto *check = static_cast<Check *>(data);
-    if (check->journalSet || !isWrite(action, a1, a2, dbName))
+    if (!isWrite(action, a1, a2, dbName))
         return SQLITE_OK;
     if (!check->sound.load(std::memory_order_acquire)) {
         std::unique_lock lock(check->mutex);
@@ -399,19 +623,61 @@ int authorize(void *data, int action, const char *a1, const char *a2, const char
         if (check->state != internal::CheckState::Sound)
             return SQLITE_DENY;
     }
-    check->journalSet = internal::setJournalMode(check->path);
+    if (!check->journalSet)
+        check->journalSet = internal::setJournalMode(check->path);
     return SQLITE_OK;
 }
 
-// Runs on a thread of its own; `check` lives until stopCheck has joined it.
-void runCheck(Check *check)
+// What a check found, for the connection's writes.
+void publish(Check *check, const FileCheck &found)
 {
-    const FileCheck found = runChecks(check->path, CheckDepth::BeforeWrite, &check->stop);
     {
         std::lock_guard lock(check->mutex);
         record(check, found);
     }
     check->ended.notify_all();
+}
+
+// Waits until the application's event loop next runs (at the start, once
+// the first window shows); false when the check is stopped first, or there
+// is no application.
+bool waitForEventLoop(Check *check, const std::weak_ptr<Check> &self)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return false;
+    QMetaObject::invokeMethod(
+        app,
+        [self] {
+            if (const std::shared_ptr<Check> check = self.lock()) {
+                {
+                    std::lock_guard lock(check->mutex);
+                    check->eventLoopRan = true;
+                }
+                check->ended.notify_all();
+            }
+        },
+        Qt::QueuedConnection);
+    std::unique_lock lock(check->mutex);
+    check->ended.wait(lock, [&] { return check->eventLoopRan || check->stop.load(); });
+    return !check->stop.load();
+}
+
+// Runs on a thread of its own; `check` lives until stopCheck has joined it.
+// A file as last found sound gets its writes after the quick check, and its
+// indexes compared once the first window shows.
+void runCheck(Check *check, std::weak_ptr<Check> self)
+{
+    bool indexesLeft = false;
+    const FileCheck found = runChecks(check->path, CheckDepth::BeforeWrite, &check->stop,
+                                      IndexPass::WhenChanged, &indexesLeft);
+    publish(check, found);
+    if (found.result != FileCheck::Result::Sound || !indexesLeft || !waitForEventLoop(check, self))
+        return;
+    const FileCheck later
+        = runChecks(check->path, CheckDepth::BeforeWrite, &check->stop, IndexPass::Alone);
+    if (later.result != FileCheck::Result::Sound)
+        publish(check, later);
 }
 
 void stopAll()
@@ -586,9 +852,13 @@ void setCheckWaitAtOpen(int milliseconds)
 
 namespace internal {
 
-int checkWaitAtOpen()
+int checkWaitAtOpen(const QString &path)
 {
-    return g_waitAtOpen.load();
+    const int wait = g_waitAtOpen.load();
+    if (wait < 0)
+        return wait;
+    const qint64 bytes = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
+    return bytes <= kCheckedWithinWait ? wait : 0;
 }
 
 void startCheck(sqlite3 *db, const QString &path)
@@ -602,7 +872,7 @@ void startCheck(sqlite3 *db, const QString &path)
         std::lock_guard lock(g_registryMutex);
         checks()[db] = check;
     }
-    check->thread = std::thread(runCheck, check.get());
+    check->thread = std::thread(runCheck, check.get(), std::weak_ptr<Check>(check));
 }
 
 CheckState waitForCheck(sqlite3 *db, int milliseconds)
@@ -770,7 +1040,11 @@ void stopCheck(sqlite3 *db)
         checks().erase(it);
     }
     sqlite3_set_authorizer(db, nullptr, nullptr);
-    check->stop.store(true);
+    {
+        std::lock_guard lock(check->mutex);
+        check->stop.store(true);
+    }
+    check->ended.notify_all();
     if (check->thread.joinable())
         check->thread.join();
 }

@@ -29,7 +29,11 @@ struct FileCheck
 enum class CheckDepth {
     // As every connection checks its file before its first write: the file's
     // header, SQLite's quick check (the structure of every page, every
-    // record's fields) and every index against its table.
+    // record's fields) and every index against its table. A connection
+    // whose file is as its last check found it sound (SQLite's change
+    // counter, the file's size and time, its WAL's, kept beside it in
+    // "<file>.conferido") compares the indexes after the first write is
+    // allowed, once the event loop runs.
     BeforeWrite,
     // SQLite's full integrity check besides the header (--check-data).
     Full,
@@ -73,7 +77,9 @@ void setDamagedIndexReceiver(std::function<void()> receiver);
 QString rebuildIndexes(const QString &path);
 
 // How long opening a file waits for its check before the check goes on in
-// the background (writes to the file wait until it passes). Tests set it.
+// the background (writes to the file wait until it passes); a file too large
+// for its check to end within the wait opens at once. Tests set it (-1: wait
+// for the end, whatever the size).
 void setCheckWaitAtOpen(int milliseconds);
 
 } // namespace kq::data

@@ -69,7 +69,8 @@ void setReadOnlyDiskForTests(bool readOnly);
 void setFreeSpaceForTests(qint64 bytes);
 // Stops the check of `db` (its connection is closing).
 void stopCheck(sqlite3 *db);
-// How long opening waits for the check (setCheckWaitAtOpen).
-int checkWaitAtOpen();
+// How long opening the file `path` waits for its check (setCheckWaitAtOpen;
+// no wait where the file is too large for its check to end within it).
+int checkWaitAtOpen(const QString &path);
 
 } // namespace kq::data::internal

@@ -271,6 +271,16 @@ std::unique_ptr<SnapshotReaders> SnapshotReaders::open(const QString &path, int 
     if (dialectOf(path) != Dialect::Sqlite)
         return nullptr;
     sqlite3 *main = internal::handle(path);
+    // Inside a transaction, the rows it wrote are seen on its connection alone.
+    if (!sqlite3_get_autocommit(main))
+        return nullptr;
+    if (count == 1) {
+        // One transaction is one state by itself.
+        std::unique_ptr<SnapshotReaders> readers(new SnapshotReaders);
+        readers->m_connections.push_back(openReader(main));
+        run(readers->m_connections.back(), "BEGIN;SELECT count(*) FROM sqlite_master;");
+        return readers;
+    }
     // A connection outside any transaction notes the commits made while the
     // readers start theirs; with none, they all read one state.
     const std::unique_ptr<sqlite3, int (*)(sqlite3 *)> watch(openReader(main), sqlite3_close_v2);

@@ -97,8 +97,9 @@ class SnapshotReaders
 {
 public:
     // `count` connections to the database of `path`, after its own connection
-    // (database()); nullptr on a server, or when writes went on committing
-    // through every try. Throws DataError when a connection does not open.
+    // (database()); nullptr on a server, inside a transaction of the file's
+    // own connection, or when writes went on committing through every try.
+    // Throws DataError when a connection does not open.
     static std::unique_ptr<SnapshotReaders> open(const QString &path, int count);
     ~SnapshotReaders();
 

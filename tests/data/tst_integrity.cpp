@@ -52,6 +52,35 @@ void writeHeaderByte(const QString &db, int offset, char value)
     f.write(QByteArray(1, value));
 }
 
+// A first run that finds the file sound, as it is kept beside it.
+void runOnSoundFile(const QString &db)
+{
+    closeAllDatabases();
+    setCheckWaitAtOpen(-1);
+    QVERIFY(scalar(db, QStringLiteral("SELECT count(*) FROM DEVOLVIDOS")).toInt() > 0);
+    closeAllDatabases();
+    QVERIFY(QFile::exists(db + QStringLiteral(".conferido")));
+}
+
+// Runs `damage` on the closed file and gives it back its time: its size, its
+// header (change counter) and its time are those last found sound.
+void damageInTheSameState(const QString &db, const std::function<void()> &damage)
+{
+    closeAllDatabases();
+    const QDateTime modified = QFileInfo(db).lastModified();
+    const QByteArray bytes = kq::test::fileBytes(db);
+    damage();
+    QFile f(db);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    f.close();
+    const QByteArray now = kq::test::fileBytes(db);
+    QVERIFY(now != bytes);
+    QCOMPARE(now.size(), bytes.size());
+    QCOMPARE(now.left(100), bytes.left(100));
+    QCOMPARE(QFileInfo(db).lastModified(), modified);
+}
+
 // A DataError thrown by f, or number 0 when it ran.
 DataError failureOf(const std::function<void()> &f)
 {
@@ -80,6 +109,8 @@ private slots:
     void checkDataFolderSays();
     void damagedIndexFoundBeforeFirstWrite();
     void damagedIndexRebuiltAfterACopy();
+    void pageDamagedInTheSoundStateFoundBeforeFirstWrite();
+    void indexesOfTheSoundStateComparedAfterTheEventLoop();
     void damagedHeaderRefused_data();
     void damagedHeaderRefused();
     void readOnlyDiskIsRead();
@@ -283,6 +314,48 @@ void tst_integrity::damagedIndexRebuiltAfterACopy()
     QCOMPARE(checkDatabaseFile(m_db, CheckDepth::Full).result, FileCheck::Result::Sound);
     QCOMPARE(scalar(m_db, emitente).toLongLong(), rows);
     exec(m_db, QStringLiteral("UPDATE destinos SET DS_destino = 'X'"));
+}
+
+// A page damaged between two runs, the file's size, change counter and time
+// kept: SQLite's quick check still runs before the first write.
+void tst_integrity::pageDamagedInTheSoundStateFoundBeforeFirstWrite()
+{
+    runOnSoundFile(m_db);
+    damageInTheSameState(m_db, [&] { damageChequeTable(m_db); });
+    const QByteArray before = kq::test::fileBytes(m_db);
+    setCheckWaitAtOpen(0);
+    const DataError e
+        = failureOf([&] { exec(m_db, QStringLiteral("UPDATE destinos SET DS_destino = 'X'")); });
+    QCOMPARE(e.number(), ErrorNumber::Damaged);
+    QVERIFY2(e.description().contains(m_db), qPrintable(e.description()));
+    closeAllDatabases();
+    QCOMPARE(kq::test::fileBytes(m_db), before);
+}
+
+// A file as last found sound is written after the quick check; its indexes
+// are compared once the event loop runs, and a damaged one is offered for a
+// rebuild and stops the writes.
+void tst_integrity::indexesOfTheSoundStateComparedAfterTheEventLoop()
+{
+    const QString index = QStringLiteral("ix_devolvidos_emitente_deposito");
+    runOnSoundFile(m_db);
+    damageInTheSameState(m_db, [&] { QVERIFY(kq::test::damageIndexEntry(m_db, index)); });
+    takeFilesWithDamagedIndexes();
+    setCheckWaitAtOpen(0);
+    exec(m_db, QStringLiteral("UPDATE destinos SET DS_destino = 'X'"));
+    QVERIFY(takeFilesWithDamagedIndexes().isEmpty());
+
+    QStringList found;
+    QTRY_VERIFY(!(found += takeFilesWithDamagedIndexes()).isEmpty());
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(QFileInfo(found.first()), QFileInfo(m_db));
+    const DataError e
+        = failureOf([&] { exec(m_db, QStringLiteral("UPDATE destinos SET DS_destino = 'Y'")); });
+    QCOMPARE(e.number(), ErrorNumber::Damaged);
+    QVERIFY2(e.detail().contains(index), qPrintable(e.detail()));
+    // Found again before the first write of the next run: the file changed.
+    closeAllDatabases();
+    QCOMPARE(checkDatabaseFile(m_db).indexesOnly, true);
 }
 
 // A header field SQLite never writes is damage, found at opening, before the

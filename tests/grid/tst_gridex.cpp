@@ -2,6 +2,7 @@
 // columns of the grid control.
 
 #include "support/gridtestdb.h"
+#include "report/everyconnection.h"
 #include "report/failingsource.h"
 
 #include "data/database.h"
@@ -10,12 +11,12 @@
 #include "platform/grid/gridmodel.h"
 #include "platform/grid/gridview.h"
 #include "support/base_dialogs.h"
+#include "support/base_screens.h"
 
 #include <QElapsedTimer>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QScrollBar>
-#include <QSqlDriver>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -100,6 +101,8 @@ private slots:
     void editableCheckColumnWrites();
     void largeSourceReadsInTheBackground();
     void backgroundRowsShownInGrowingSteps();
+    void rowsOfAnOpenTransactionShown();
+    void readingStoppedMidway();
     void failedReadingEmptiesTheList_data();
     void failedReadingEmptiesTheList();
 
@@ -746,6 +749,10 @@ void tst_gridex::failedReadingEmptiesTheList()
     t.commit();
     kq::test::ScriptedDialogs dialogs;
     kq::test::FailingSource source(m_db, QStringLiteral("cheques"), 3000);
+    kq::test::EveryConnection failing([&source](sqlite3 *db) {
+        sqlite3_create_function(db, "kq_falha", 0, SQLITE_UTF8, &source,
+                                &kq::test::FailingSource::step, nullptr, nullptr);
+    });
     GridEX g;
     design(g);
     g.setDatabaseName(m_db);
@@ -774,9 +781,11 @@ void tst_gridex::backgroundRowsShownInGrowingSteps()
         m_db, QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
                              "WHERE n < 10000) INSERT INTO cheques (cd_devolvido, nm_emitente, "
                              "vl_cheque) SELECT printf('X%06d', n), 'N' || n, 1 FROM c"));
-    const QVariant h = kq::data::database(m_db).driver()->handle();
-    sqlite3_create_function(*static_cast<sqlite3 *const *>(h.constData()), "slow", 1, SQLITE_UTF8,
-                            nullptr, slowFunction, nullptr, nullptr);
+    // On every connection: the grid reads on one of its own.
+    kq::test::EveryConnection slow([](sqlite3 *db) {
+        sqlite3_create_function(db, "slow", 1, SQLITE_UTF8, nullptr, slowFunction, nullptr,
+                                nullptr);
+    });
     GridEX g;
     design(g);
     g.resize(600, 300);
@@ -804,6 +813,71 @@ void tst_gridex::backgroundRowsShownInGrowingSteps()
     QTRY_COMPARE_WITH_TIMEOUT(g.view()->model()->rowCount(), 10009, 20000);
     QVERIFY2(inserted.size() <= 6, qPrintable(QString::number(inserted.size())));
     QCOMPARE(g.recordCount(), 10008);
+}
+
+// The rows are read on a connection of their own, except inside a
+// transaction of the file's connection, whose rows only it sees.
+void tst_gridex::rowsOfAnOpenTransactionShown()
+{
+    GridEX g;
+    design(g);
+    g.setDatabaseName(m_db);
+    g.setRecordSource(QStringLiteral("SELECT * FROM cheques"));
+    g.refresh();
+    const int before = g.recordCount();
+    {
+        kq::data::Transaction t(m_db);
+        kq::data::exec(m_db, QStringLiteral("INSERT INTO cheques (cd_devolvido, nm_emitente, "
+                                            "vl_cheque) VALUES ('Z1', 'NOVO', 2)"));
+        g.refresh();
+        QCOMPARE(g.recordCount(), before + 1);
+    }
+    g.refresh();
+    QCOMPARE(g.recordCount(), before);
+}
+
+// A refresh, or the grid's end, while its rows are still being read stops
+// the reading: the new rows are the new source's.
+void tst_gridex::readingStoppedMidway()
+{
+    kq::data::exec(
+        m_db, QStringLiteral("WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c "
+                             "WHERE n < 40000) INSERT INTO cheques (cd_devolvido, nm_emitente, "
+                             "vl_cheque) SELECT printf('X%06d', n), 'N' || n, 1 FROM c"));
+    kq::test::EveryConnection slow([](sqlite3 *db) {
+        sqlite3_create_function(db, "slow", 1, SQLITE_UTF8, nullptr, slowFunction, nullptr,
+                                nullptr);
+    });
+    const QString slowSource = QStringLiteral(
+        "SELECT cd_devolvido, cd_loja, ds_loja, slow(nm_emitente) AS nm_emitente, vl_cheque, "
+        "dt_deposito, cd_situacao, ds_historico FROM cheques");
+    QElapsedTimer t;
+    t.start();
+    {
+        auto g = std::make_unique<GridEX>();
+        design(*g);
+        g->setDatabaseName(m_db);
+        g->setRecordSource(slowSource);
+        g->refresh();
+        QVERIFY(g->view()->model()->rowCount() < 40000);
+        g->setRecordSource(QStringLiteral("SELECT * FROM cheques WHERE rowid <= 8"));
+        g->refresh();
+        QCOMPARE(g->recordCount(), 8);
+        g->setRecordSource(slowSource);
+        g->resize(600, 300);
+        g->show();
+        g->refresh();
+        QVERIFY(g->view()->model()->rowCount() < 40000);
+        // The window answers while the rows are read: scrolled to the last
+        // row shown, it shows the rows read meanwhile.
+        QTest::qWait(100);
+        QScrollBar *bar = g->view()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY(g->view()->model()->rowCount() > 2000);
+        kq::test::shot(g.get(), QStringLiteral("grid-reading"));
+    }
+    // 40,000 slow rows take two seconds; both readings stopped at once.
+    QVERIFY2(t.elapsed() < 1700, qPrintable(QString::number(t.elapsed())));
 }
 
 QTEST_MAIN(tst_gridex)

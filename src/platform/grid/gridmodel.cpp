@@ -31,6 +31,7 @@ namespace {
 constexpr int kFirstRows = 2000; // read at once by load()
 constexpr int kChunkMs = 30;     // background reading per event-loop turn
 constexpr int kReadRows = 1024;  // rows read between looks at the clock
+constexpr int kWaitMs = 2;       // wait for rows the reading thread has not read yet
 
 bool isIsoDate(const QString &s)
 {
@@ -97,19 +98,21 @@ void GridModel::scheduleFetch() const
         return;
     m_fetchScheduled = true;
     RowReader *expected = m_reader.get();
-    QTimer::singleShot(0, const_cast<GridModel *>(this), [this, expected] {
-        m_fetchScheduled = false;
-        if (m_reader.get() != expected)
-            return;
-        try {
-            fetchChunk(kChunkMs);
-        } catch (const GridError &e) {
-            Dialogs::message(e.description(), QString(), Buttons::Ok, Icon::Critical);
-            return;
-        }
-        if (m_reader)
-            scheduleFetch();
-    });
+    // Rows not yet read by the reading thread are looked for again shortly.
+    QTimer::singleShot(
+        m_waitingForRows ? kWaitMs : 0, const_cast<GridModel *>(this), [this, expected] {
+            m_fetchScheduled = false;
+            if (m_reader.get() != expected)
+                return;
+            try {
+                fetchChunk(kChunkMs);
+            } catch (const GridError &e) {
+                Dialogs::message(e.description(), QString(), Buttons::Ok, Icon::Critical);
+                return;
+            }
+            if (m_reader)
+                scheduleFetch();
+        });
 }
 
 void GridModel::dropRows() const
@@ -134,18 +137,24 @@ void GridModel::fetchChunk(int maxMs) const
         QElapsedTimer timer;
         timer.start();
         int n = 0;
+        m_waitingForRows = false;
         while (true) {
             int got = 0;
             try {
-                got = m_reader->read(m_store.data, kReadRows);
+                got = maxMs < 0 ? m_reader->read(m_store.data, kReadRows)
+                                : m_reader->readReady(m_store.data, kReadRows);
             } catch (const GridError &) {
                 // The rows read so far are not the list: none is shown.
                 dropRows();
                 throw;
             }
             n += got;
-            if (got < kReadRows) {
+            if (m_reader->atEnd()) {
                 m_reader.reset();
+                break;
+            }
+            if (got == 0) {
+                m_waitingForRows = true;
                 break;
             }
             if (maxMs >= 0 && timer.elapsed() >= maxMs)

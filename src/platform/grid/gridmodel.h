@@ -183,6 +183,7 @@ private:
     QVector<int> m_colSlot; // by column index - 1
     mutable std::unique_ptr<RowReader> m_reader;
     mutable bool m_fetchScheduled = false;
+    mutable bool m_waitingForRows = false; // the last fetch found no row read yet
 
     QVector<int> m_order; // empty: store order
     QVector<GroupKey> m_groupKeys;

@@ -6,6 +6,12 @@
 #include "data/rowstream.h"
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace kq::platform::grid {
 
@@ -26,9 +32,14 @@ GridError gridFailure(const kq::data::DataError &e)
         e.detail());
 }
 
+constexpr int kThreadBatchRows = 256;  // rows the reading thread hands over at once
+constexpr size_t kSpareBatches = 32;   // appended batches kept to be read into again
+constexpr size_t kQueuedBatches = 512; // batches read ahead before the thread waits
+                                       // (the window's thread may lay out or paint)
+
 } // namespace
 
-// A value of a batch: a number, or where its bytes are in m_bytes.
+// A value of a batch: a number, or where its bytes are in the batch's bytes.
 struct RowReader::Staged
 {
     kq::data::RowStream::Type type;
@@ -41,63 +52,29 @@ struct RowReader::Staged
     };
 };
 
-RowReader::RowReader(std::unique_ptr<kq::data::RowStream> rows)
-    : m_rows(std::move(rows))
-{}
-
-RowReader::~RowReader() = default;
-
-std::unique_ptr<RowReader> RowReader::open(const QString &path, const QString &sql,
-                                           const QVariantList &values)
+// Rows stepped together, row by row, one value per slot.
+struct RowReader::Batch
 {
-    try {
-        return std::unique_ptr<RowReader>(
-            new RowReader(kq::data::RowStream::open(path, sql, values)));
-    } catch (const kq::data::DataError &e) {
-        throw gridFailure(e);
-    }
-}
+    int rows = 0;
+    std::vector<Staged> values;
+    PodArray<char> bytes; // grown without being cleared first
+    // Reads up to maxRows rows of `rows` (fewer only at their end).
+    void stage(kq::data::RowStream &source, const QVector<int> &columns, int maxRows);
+};
 
-QStringList RowReader::fieldNames() const
-{
-    return m_rows->fieldNames();
-}
-
-int RowReader::read(std::vector<FieldData> &data, int maxRows)
-{
-    // Rows are stepped a batch at a time into a small buffer and then handed
-    // to the fields one field at a time: the engine and each field's arrays stay
-    // in the cache instead of taking turns at every value.
-    int total = 0;
-    while (total < maxRows) {
-        const int want = std::min(kBatchRows, maxRows - total);
-        int got = 0;
-        try {
-            got = stage(want);
-        } catch (const kq::data::DataError &e) {
-            throw gridFailure(e);
-        }
-        unstage(data, got);
-        total += got;
-        if (got < want)
-            break;
-    }
-    return total;
-}
-
-int RowReader::stage(int maxRows)
+void RowReader::Batch::stage(kq::data::RowStream &source, const QVector<int> &columns, int maxRows)
 {
     using Type = kq::data::RowStream::Type;
-    const qsizetype fields = m_columns.size();
-    m_staged.resize(size_t(maxRows * fields));
-    m_bytes.clear();
-    m_cells.resize(size_t(fields));
-    Staged *out = m_staged.data();
-    int rows = 0;
-    while (rows < maxRows && m_rows->next()) {
-        m_rows->cells(m_columns.constData(), int(fields), m_cells.data());
+    const qsizetype fields = columns.size();
+    values.resize(size_t(maxRows * fields));
+    bytes.resize(0);
+    std::vector<kq::data::RowStream::Cell> cells(static_cast<size_t>(fields));
+    Staged *out = values.data();
+    rows = 0;
+    while (rows < maxRows && source.next()) {
+        source.cells(columns.constData(), int(fields), cells.data());
         for (qsizetype s = 0; s < fields; ++s, ++out) {
-            const kq::data::RowStream::Cell &c = m_cells[size_t(s)];
+            const kq::data::RowStream::Cell &c = cells[size_t(s)];
             out->type = c.type;
             out->size = 0;
             switch (c.type) {
@@ -109,9 +86,9 @@ int RowReader::stage(int maxRows)
                 break;
             case Type::Text:
             case Type::Blob:
-                out->offset = m_bytes.size();
+                out->offset = bytes.size();
                 out->size = quint32(c.bytes.size());
-                m_bytes.insert(m_bytes.end(), c.bytes.begin(), c.bytes.end());
+                bytes.append(c.bytes.data(), out->size);
                 break;
             case Type::Null:
                 break;
@@ -119,16 +96,177 @@ int RowReader::stage(int maxRows)
         }
         ++rows;
     }
-    return rows;
 }
 
-void RowReader::unstage(std::vector<FieldData> &data, int rows) const
+// The thread that steps the rows, and the batches it has read.
+struct RowReader::Thread
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<std::unique_ptr<Batch>> ready;
+    std::vector<std::unique_ptr<Batch>> spare; // appended, to be read into again
+    bool ended = false;                        // no more batches will come
+    std::optional<kq::data::DataError> failure;
+    std::atomic<bool> stop{false};
+    std::thread thread;
+
+    void run(kq::data::RowStream *rows, QVector<int> columns);
+};
+
+void RowReader::Thread::run(kq::data::RowStream *rows, QVector<int> columns)
+{
+    try {
+        bool more = true;
+        while (more && !stop.load()) {
+            std::unique_ptr<Batch> batch;
+            {
+                std::lock_guard lock(mutex);
+                if (!spare.empty()) {
+                    batch = std::move(spare.back());
+                    spare.pop_back();
+                }
+            }
+            if (!batch)
+                batch = std::make_unique<Batch>();
+            batch->stage(*rows, columns, kThreadBatchRows);
+            more = batch->rows == kThreadBatchRows;
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return ready.size() < kQueuedBatches || stop.load(); });
+            ready.push_back(std::move(batch));
+            changed.notify_all();
+        }
+    } catch (const kq::data::DataError &e) {
+        std::lock_guard lock(mutex);
+        failure = e;
+    }
+    std::lock_guard lock(mutex);
+    ended = true;
+    changed.notify_all();
+}
+
+RowReader::RowReader(std::unique_ptr<kq::data::SnapshotReaders> connection,
+                     std::unique_ptr<kq::data::RowStream> rows)
+    : m_connection(std::move(connection))
+    , m_rows(std::move(rows))
+    , m_names(m_rows->fieldNames())
+{}
+
+RowReader::~RowReader()
+{
+    if (m_thread) {
+        {
+            std::lock_guard lock(m_thread->mutex);
+            m_thread->stop.store(true);
+        }
+        m_thread->changed.notify_all();
+        m_connection->interrupt();
+        m_thread->thread.join();
+    }
+    m_rows.reset();
+    m_connection.reset();
+}
+
+std::unique_ptr<RowReader> RowReader::open(const QString &path, const QString &sql,
+                                           const QVariantList &values)
+{
+    try {
+        std::unique_ptr<kq::data::SnapshotReaders> connection;
+        try {
+            connection = kq::data::SnapshotReaders::open(path, 1);
+        } catch (const kq::data::DataError &) {
+            // A connection of its own is only quicker: the rows are read here.
+        }
+        std::unique_ptr<kq::data::RowStream> rows
+            = connection ? connection->rows(0, sql, values)
+                         : kq::data::RowStream::open(path, sql, values);
+        return std::unique_ptr<RowReader>(new RowReader(std::move(connection), std::move(rows)));
+    } catch (const kq::data::DataError &e) {
+        throw gridFailure(e);
+    }
+}
+
+QStringList RowReader::fieldNames() const
+{
+    return m_names;
+}
+
+int RowReader::read(std::vector<FieldData> &data, int maxRows)
+{
+    return take(data, maxRows, true);
+}
+
+int RowReader::readReady(std::vector<FieldData> &data, int maxRows)
+{
+    return take(data, maxRows, false);
+}
+
+int RowReader::take(std::vector<FieldData> &data, int maxRows, bool wait)
+{
+    int total = 0;
+    while (total < maxRows && !m_atEnd) {
+        if ((!m_batch || m_taken == m_batch->rows) && !nextBatch(wait))
+            break;
+        const int n = std::min(maxRows - total, m_batch->rows - m_taken);
+        unstage(data, m_taken, n);
+        m_taken += n;
+        total += n;
+    }
+    return total;
+}
+
+// The next batch to append; false when none is ready (without waiting) or at
+// the end. Throws GridError where the reading failed.
+bool RowReader::nextBatch(bool wait)
+{
+    m_taken = 0;
+    if (m_connection && !m_thread) {
+        m_thread = std::make_unique<Thread>();
+        m_thread->thread
+            = std::thread(&Thread::run, m_thread.get(), m_rows.get(), QVector<int>(m_columns));
+    }
+    if (!m_thread) {
+        if (!m_batch)
+            m_batch = std::make_unique<Batch>();
+        m_batch->rows = 0;
+        try {
+            if (!m_sourceEnded)
+                m_batch->stage(*m_rows, m_columns, kBatchRows);
+        } catch (const kq::data::DataError &e) {
+            m_atEnd = true;
+            throw gridFailure(e);
+        }
+        m_sourceEnded = m_batch->rows < kBatchRows;
+        m_atEnd = m_batch->rows == 0;
+        return !m_atEnd;
+    }
+    std::unique_lock lock(m_thread->mutex);
+    if (m_batch && m_thread->spare.size() < kSpareBatches)
+        m_thread->spare.push_back(std::move(m_batch));
+    if (wait)
+        m_thread->changed.wait(lock, [&] { return !m_thread->ready.empty() || m_thread->ended; });
+    if (!m_thread->ready.empty()) {
+        m_batch = std::move(m_thread->ready.front());
+        m_thread->ready.pop_front();
+        m_thread->changed.notify_all();
+        return true;
+    }
+    m_batch.reset();
+    if (!m_thread->ended)
+        return false;
+    m_atEnd = true;
+    if (m_thread->failure)
+        throw gridFailure(*m_thread->failure);
+    return false;
+}
+
+void RowReader::unstage(std::vector<FieldData> &data, int from, int rows) const
 {
     using Type = kq::data::RowStream::Type;
     const size_t fields = data.size();
     for (size_t s = 0; s < fields; ++s) {
         FieldData &f = data[s];
-        const Staged *in = m_staged.data() + s;
+        const Staged *in = m_batch->values.data() + size_t(from) * fields + s;
+        const char *bytes = m_batch->bytes.data();
         for (int r = 0; r < rows; ++r, in += fields) {
             switch (in->type) {
             case Type::Integer:
@@ -138,10 +276,10 @@ void RowReader::unstage(std::vector<FieldData> &data, int rows) const
                 f.appendReal(in->real);
                 break;
             case Type::Text:
-                f.appendText(m_bytes.data() + in->offset, int(in->size));
+                f.appendText(bytes + in->offset, int(in->size));
                 break;
             case Type::Blob:
-                f.append(QByteArray(m_bytes.data() + in->offset, in->size));
+                f.append(QByteArray(bytes + in->offset, in->size));
                 break;
             case Type::Null:
                 f.appendNull();

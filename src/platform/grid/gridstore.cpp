@@ -3,6 +3,7 @@
 #include "data/collation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <string_view>
@@ -13,6 +14,23 @@ namespace kq::platform::grid {
 namespace {
 
 constexpr double kNullKey = -std::numeric_limits<double>::infinity();
+constexpr quint16 kNullId = 0xFFFF;
+constexpr size_t kMaxDistinct = 0xFFFE; // ids 0 .. kMaxDistinct - 1
+
+quint64 textHash(const char *p, size_t n)
+{
+    quint64 h = 0xCBF29CE484222325ull ^ n;
+    for (; n >= 8; n -= 8, p += 8) {
+        quint64 w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 31;
+    }
+    quint64 tail = 0;
+    std::memcpy(&tail, p, n);
+    h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
+    return h ^ (h >> 29);
+}
 
 FieldData::Kind kindOf(const QVariant &v)
 {
@@ -70,8 +88,9 @@ void FieldData::start(Kind kind)
         m_nulls.assign(m_size, true);
         break;
     case Text:
-        m_offsets.assign(m_size + 1, 0);
-        m_nulls.assign(m_size, true);
+        m_distinct = true;
+        m_offsets.assign(1, 0);
+        m_ids.assign(m_size, kNullId);
         break;
     case Variant:
         m_vars.assign(m_size, QVariant());
@@ -96,8 +115,12 @@ void FieldData::appendNullOther()
         m_nulls.push_back(true);
         break;
     case Text:
-        m_offsets.push_back(quint32(m_bytes.size()));
-        m_nulls.push_back(true);
+        if (m_distinct) {
+            m_ids.push_back(kNullId);
+        } else {
+            m_offsets.push_back(quint32(m_bytes.size()));
+            m_nulls.push_back(true);
+        }
         break;
     case Variant:
         m_vars.emplace_back();
@@ -148,6 +171,10 @@ void FieldData::appendTextOther(const char *utf8, int bytes)
     if (m_kind == Empty)
         start(Text);
     m_ranksValid = false;
+    if (m_kind == Text && m_distinct) {
+        appendDistinct(utf8, bytes);
+        return;
+    }
     if (m_kind == Text) {
         m_bytes.append(utf8, size_t(bytes));
         m_offsets.push_back(quint32(m_bytes.size()));
@@ -158,6 +185,83 @@ void FieldData::appendTextOther(const char *utf8, int bytes)
         m_vars.emplace_back(QString::fromUtf8(utf8, bytes));
     }
     ++m_size;
+}
+
+void FieldData::appendDistinct(const char *utf8, int bytes)
+{
+    m_ranksValid = false;
+    const QByteArrayView text(utf8, bytes);
+    const quint64 hash = textHash(utf8, size_t(bytes));
+    if (m_table.size() == 0)
+        m_table.assign(256, 0);
+    const size_t mask = m_table.size() - 1;
+    size_t at = hash & mask;
+    for (; m_table[at] != 0; at = (at + 1) & mask) {
+        const quint32 id = m_table[at] - 1u;
+        const QByteArrayView known(m_bytes.data() + m_offsets[id],
+                                   qsizetype(m_offsets[id + 1] - m_offsets[id]));
+        if (known == text) {
+            m_ids.push_back(quint16(id));
+            ++m_size;
+            return;
+        }
+    }
+    const size_t id = m_offsets.size() - 1;
+    if (id >= kMaxDistinct) {
+        toPlainText();
+        appendText(utf8, bytes);
+        return;
+    }
+    m_bytes.append(utf8, size_t(bytes));
+    m_offsets.push_back(quint32(m_bytes.size()));
+    m_table[at] = quint16(id + 1);
+    m_ids.push_back(quint16(id));
+    ++m_size;
+    if ((id + 1) * 2 > m_table.size()) {
+        // Grown: every distinct value placed again in a table twice as large.
+        m_table.assign(m_table.size() * 2, 0);
+        for (quint32 i = 0; i <= id; ++i)
+            placeDistinct(i, textHash(m_bytes.data() + m_offsets[i],
+                                      size_t(m_offsets[i + 1] - m_offsets[i])));
+    }
+}
+
+void FieldData::placeDistinct(quint32 id, quint64 hash)
+{
+    const size_t mask = m_table.size() - 1;
+    size_t at = hash & mask;
+    while (m_table[at] != 0)
+        at = (at + 1) & mask;
+    m_table[at] = quint16(id + 1);
+}
+
+// Too many distinct texts: each row's text kept on its own.
+void FieldData::toPlainText()
+{
+    PodArray<char> bytes;
+    PodArray<quint32> offsets;
+    PodArray<quint8> nulls;
+    offsets.push_back(0);
+    for (int r = 0; r < m_size; ++r) {
+        const bool null = m_ids[r] == kNullId;
+        if (!null) {
+            const QByteArrayView t = textAt(r);
+            bytes.append(t.data(), size_t(t.size()));
+        }
+        offsets.push_back(quint32(bytes.size()));
+        nulls.push_back(null);
+    }
+    m_bytes = std::move(bytes);
+    m_offsets = std::move(offsets);
+    m_nulls = std::move(nulls);
+    m_ids = {};
+    m_table = {};
+    m_distinct = false;
+}
+
+bool FieldData::textNull(int row) const
+{
+    return m_distinct ? m_ids[row] == kNullId : m_nulls[row] != 0;
 }
 
 void FieldData::append(const QVariant &v)
@@ -206,6 +310,9 @@ void FieldData::toVariant()
     m_nulls = {};
     m_bytes = {};
     m_offsets = {};
+    m_ids = {};
+    m_table = {};
+    m_distinct = false;
     m_vars = std::move(vars);
     m_kind = Variant;
     m_ranksValid = false;
@@ -213,8 +320,9 @@ void FieldData::toVariant()
 
 QByteArrayView FieldData::textAt(int row) const
 {
-    return QByteArrayView(m_bytes.data() + m_offsets[row],
-                          qsizetype(m_offsets[row + 1] - m_offsets[row]));
+    const quint32 at = m_distinct ? m_ids[row] : quint32(row);
+    return QByteArrayView(m_bytes.data() + m_offsets[at],
+                          qsizetype(m_offsets[at + 1] - m_offsets[at]));
 }
 
 QVariant FieldData::value(int row) const
@@ -229,7 +337,7 @@ QVariant FieldData::value(int row) const
     case Real:
         return m_nulls[row] ? QVariant() : QVariant(m_reals[row]);
     case Text: {
-        if (m_nulls[row])
+        if (textNull(row))
             return QVariant();
         const QByteArrayView t = textAt(row);
         return QVariant(QString::fromUtf8(t.data(), t.size()));
@@ -249,8 +357,9 @@ bool FieldData::isNull(int row) const
         return true;
     case Int:
     case Real:
-    case Text:
         return m_nulls[row];
+    case Text:
+        return textNull(row);
     case Variant:
         return m_vars[row].isNull() || !m_vars[row].isValid();
     }
@@ -294,7 +403,7 @@ void FieldData::buildRanks() const
         std::vector<int> firstRow;
         std::vector<int> idOfRow(m_size, -1);
         for (int r = 0; r < m_size; ++r) {
-            if (m_nulls[r])
+            if (textNull(r))
                 continue;
             const QByteArrayView t = textAt(r);
             const auto [it, added]

@@ -90,7 +90,10 @@ private:
 
 // The values of one field for every record, held by type: whole numbers and
 // reals in plain arrays, texts as UTF-8 in one buffer with an offset per
-// row. A QVariant is made only when a value is read.
+// row. A text field whose values repeat (stores, situations, banks, dates)
+// keeps each distinct text once and a two-byte number per row, until it has
+// more distinct texts than that number counts. A QVariant is made only when a
+// value is read.
 class FieldData
 {
 public:
@@ -119,6 +122,10 @@ private:
     void appendIntOther(qint64 v);
     void appendRealOther(double v);
     void appendTextOther(const char *utf8, int bytes);
+    void appendDistinct(const char *utf8, int bytes);
+    void placeDistinct(quint32 id, quint64 hash);
+    void toPlainText();
+    bool textNull(int row) const;
     void start(Kind kind);
     void toVariant();
     void toReal();
@@ -129,9 +136,12 @@ private:
     int m_size = 0;
     PodArray<qint64> m_ints;
     PodArray<double> m_reals;
-    PodArray<quint8> m_nulls;    // Int, Real and Text
-    PodArray<char> m_bytes;      // Text: every value, one after another
-    PodArray<quint32> m_offsets; // Text: start of each row, and the end
+    PodArray<quint8> m_nulls;    // Int, Real and Text not kept distinct
+    PodArray<char> m_bytes;      // Text: every value (or distinct value), one after another
+    PodArray<quint32> m_offsets; // Text: start of each row (or distinct value), and the end
+    bool m_distinct = false;     // Text kept as its distinct values
+    PodArray<quint16> m_ids;     // distinct Text: each row's value, kNullId for null
+    PodArray<quint16> m_table;   // distinct Text: its values by hash (id + 1, 0 free)
     std::vector<QVariant> m_vars;
     mutable std::vector<double> m_ranks; // per row, Text and Variant
     mutable bool m_ranksValid = false;
@@ -145,6 +155,11 @@ inline void FieldData::appendNull()
         return;
     }
     m_ranksValid = false;
+    if (m_kind == Text && m_distinct) {
+        m_ids.push_back(0xFFFF);
+        ++m_size;
+        return;
+    }
     if (m_kind == Int)
         m_ints.push_back(0);
     else if (m_kind == Real)
@@ -183,6 +198,10 @@ inline void FieldData::appendText(const char *utf8, int bytes)
 {
     if (m_kind != Text) {
         appendTextOther(utf8, bytes);
+        return;
+    }
+    if (m_distinct) {
+        appendDistinct(utf8, bytes);
         return;
     }
     m_ranksValid = false;
