@@ -4,6 +4,7 @@
 #include "data/database.h"
 #include "data/datafolder.h"
 #include "data/integrity_p.h"
+#include "data/officefiles.h"
 #include "data/journal_p.h"
 #include "data/schema.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QRegularExpression>
 #include <QStorageInfo>
 #include <QUrl>
@@ -379,10 +379,7 @@ std::optional<FileState> readState(sqlite3 *db, const QString &path)
 
 std::optional<FileState> lastFoundSound(const QString &path)
 {
-    QFile file(soundStatePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QList<QByteArray> fields = file.readLine(200).trimmed().split(' ');
+    const QList<QByteArray> fields = readOfficeLine(soundStatePath(path), 200).trimmed().split(' ');
     qint64 numbers[5];
     if (fields.size() != 5)
         return std::nullopt;
@@ -399,12 +396,13 @@ std::optional<FileState> lastFoundSound(const QString &path)
 // the indexes again.
 void recordSound(const QString &path, const FileState &state)
 {
-    QSaveFile file(soundStatePath(path));
-    if (!file.open(QIODevice::WriteOnly))
+    OfficeSaveFile file(soundStatePath(path));
+    if (!file.open())
         return;
-    file.write(QByteArray::number(state.counter) + ' ' + QByteArray::number(state.size) + ' '
-               + QByteArray::number(state.modified) + ' ' + QByteArray::number(state.walSize) + ' '
-               + QByteArray::number(state.walModified) + '\n');
+    file.device()->write(QByteArray::number(state.counter) + ' ' + QByteArray::number(state.size)
+                         + ' ' + QByteArray::number(state.modified) + ' '
+                         + QByteArray::number(state.walSize) + ' '
+                         + QByteArray::number(state.walModified) + '\n');
     file.commit();
 }
 

@@ -74,6 +74,27 @@ int openOfficeLog(const QString &path)
     return fd;
 }
 
+QByteArray readOfficeLine(const QString &path, qsizetype max)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray bytes(max, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < max) {
+        const ssize_t n = ::read(fd, bytes.data() + done, size_t(max - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    bytes.truncate(done);
+    const qsizetype end = bytes.indexOf('\n');
+    return end < 0 ? bytes : bytes.left(end);
+}
+
 bool writeNewOfficeFile(const QString &path, const QByteArray &data)
 {
     const QByteArray name = native(path);

@@ -18,6 +18,9 @@ bool setOfficeFileMode(const QString &path);
 // Opens a file to append, never through a link; a new one gets mode 0660.
 // -1 (and errno) when it cannot.
 int openOfficeLog(const QString &path);
+// The first line of a small file of the office's (at most `max` bytes),
+// never read through a link; empty when it cannot be read.
+QByteArray readOfficeLine(const QString &path, qsizetype max);
 // Writes a file that does not exist yet (mode 0660); false, writing nothing,
 // when anything has the name, a dangling link included.
 bool writeNewOfficeFile(const QString &path, const QByteArray &data);
