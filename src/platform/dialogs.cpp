@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 using namespace kq::core;
@@ -72,15 +73,58 @@ QWidget *activeParent()
     return openerWindow();
 }
 
+// While a box or dialog is up, the windows open under it stay open: the code
+// that waits for the answer belongs to one of them, and the box may be its
+// child. A close asked meanwhile (by the window manager or an assistive
+// tool) is refused; the window closes when asked again after the answer.
+class KeepOpenWhileAsking : public QObject
+{
+public:
+    KeepOpenWhileAsking()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && isOrdinaryWindow(w))
+                m_windows.append(w);
+        qApp->installEventFilter(this);
+    }
+    ~KeepOpenWhileAsking() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !obj->isWidgetType())
+            return false;
+        for (const QPointer<QWidget> &w : std::as_const(m_windows)) {
+            if (w == obj) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool isOrdinaryWindow(const QWidget *w)
+    {
+        return w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
+    }
+
+    QList<QPointer<QWidget>> m_windows;
+};
+
 class QtBackend : public DialogBackend
 {
 public:
     Answer message(const MessageRecord &request, Answer defaultAnswer) override
     {
-        QMessageBox box(toQt(request.icon), request.title, request.text, toQt(request.buttons),
-                        activeParent());
-        box.setDefaultButton(toQt(defaultAnswer));
-        switch (box.exec()) {
+        KeepOpenWhileAsking keep;
+        // On the heap: a parent that goes anyway takes the box with it.
+        QPointer<QMessageBox> box = new QMessageBox(toQt(request.icon), request.title, request.text,
+                                                    toQt(request.buttons), activeParent());
+        box->setDefaultButton(toQt(defaultAnswer));
+        const int pressed = box->exec();
+        delete box;
+        switch (pressed) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:
@@ -96,6 +140,7 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override
     {
+        KeepOpenWhileAsking keep;
         bool ok = false;
         QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal,
                                              defaultText, &ok);
@@ -106,6 +151,7 @@ public:
 
     std::optional<QString> passwordBox(const QString &prompt, const QString &title) override
     {
+        KeepOpenWhileAsking keep;
         bool ok = false;
         QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Password,
                                              QString(), &ok);
@@ -116,21 +162,25 @@ public:
 
     QString openFile(const QString &caption, const QString &dir, const QString &filter) override
     {
+        KeepOpenWhileAsking keep;
         return QFileDialog::getOpenFileName(activeParent(), caption, dir, filter);
     }
 
     QString saveFile(const QString &caption, const QString &dir, const QString &filter) override
     {
+        KeepOpenWhileAsking keep;
         return QFileDialog::getSaveFileName(activeParent(), caption, dir, filter);
     }
 
     QString chooseFolder(const QString &caption, const QString &dir) override
     {
+        KeepOpenWhileAsking keep;
         return QFileDialog::getExistingDirectory(activeParent(), caption, dir);
     }
 
     std::optional<QColor> chooseColor(const QColor &initial) override
     {
+        KeepOpenWhileAsking keep;
         QColor c = QColorDialog::getColor(initial, activeParent());
         if (!c.isValid())
             return std::nullopt;
@@ -139,6 +189,7 @@ public:
 
     std::optional<QFont> chooseFont(const QFont &initial) override
     {
+        KeepOpenWhileAsking keep;
         bool ok = false;
         QFont f = QFontDialog::getFont(&ok, initial, activeParent());
         if (!ok)
@@ -148,12 +199,14 @@ public:
 
     bool printDialog(QPrinter *printer) override
     {
+        KeepOpenWhileAsking keep;
         QPrintDialog dialog(printer, activeParent());
         return dialog.exec() == QDialog::Accepted;
     }
 
     bool pageSetup(QPrinter *printer) override
     {
+        KeepOpenWhileAsking keep;
         QPageSetupDialog dialog(printer, activeParent());
         return dialog.exec() == QDialog::Accepted;
     }
