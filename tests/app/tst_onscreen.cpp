@@ -1,6 +1,8 @@
 #include "collection/screens.h"
 #include "cube/screens.h"
+#include "platform/buttonbar.h"
 #include "platform/dialogs.h"
+#include "platform/placement.h"
 #include "platform/report/reportengine.h"
 #include "platform/screenregistry.h"
 #include "queries/screens.h"
@@ -14,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using kq::platform::ScreenRegistry;
 
@@ -34,22 +37,40 @@ class tst_onscreen : public QObject
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
-    // Inside the area, and centred on `on` unless pushed against an edge.
+    // Where a window manager's title bar and borders lie around the window.
+    static QRect titledFrame(const QWidget *w)
+    {
+        const kq::platform::FrameRoom room = kq::platform::titledFrameRoom(w);
+        return QRect(w->geometry().topLeft() - room.client, w->size() + room.extra);
+    }
+
+    // Inside the area with the title bar and borders a window manager adds
+    // (the offscreen platform draws a thin border only), its contents at no less than
+    // their least size, and centred on `on` unless pushed against an edge.
     static void checkPlaced(QWidget *w, QWidget *on)
     {
         QVERIFY(w && w->isVisible());
-        const QRect frame = w->frameGeometry();
+        const QRect frame = titledFrame(w);
         const QRect area = available();
         QVERIFY2(area.contains(frame), qPrintable(w->objectName() + ": " + describe(frame)
                                                   + " outside " + describe(area)));
+        const QSize least = w->minimumSizeHint();
+        QVERIFY2(w->size().width() >= least.width() && w->size().height() >= least.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3 cuts contents of %4x%5")
+                                .arg(w->objectName())
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(least.width())
+                                .arg(least.height())));
         if (!on)
             return;
-        const QPoint d = frame.center() - on->frameGeometry().center();
+        const QRect onFrame = titledFrame(on);
+        const QPoint d = frame.center() - onFrame.center();
         const bool atX = frame.left() == area.left() || frame.right() == area.right();
         const bool atY = frame.top() == area.top() || frame.bottom() == area.bottom();
         QVERIFY2((qAbs(d.x()) <= 1 || atX) && (qAbs(d.y()) <= 1 || atY),
                  qPrintable(w->objectName() + ": " + describe(frame) + " not centred on "
-                            + on->objectName() + " " + describe(on->frameGeometry())));
+                            + on->objectName() + " " + describe(onFrame)));
     }
 
     QWidget *activeScreen(const QString &name)
@@ -93,6 +114,31 @@ private slots:
                                                qRound(size.last().toInt() / scale)));
         }
         checkPlaced(m_fx->main, nullptr);
+    }
+
+    // Nothing of the main window lies over the menu: a click on an item of
+    // the open group goes to the menu.
+    void nothingCoversTheMenu()
+    {
+        kq::platform::ButtonBar *bar = m_fx->main->ButtonBar1;
+        for (QWidget *w : m_fx->main->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(w == bar || !w->isVisible() || !w->geometry().intersects(bar->geometry()),
+                     qPrintable(w->objectName() + " " + describe(w->geometry()) + " over the menu "
+                                + describe(bar->geometry())));
+        const int group = bar->currentGroup();
+        QVERIFY(bar->itemCount(group) > 0);
+        for (int i = 1; i <= bar->itemCount(group); ++i) {
+            QToolButton *item = bar->item(group, i);
+            if (!item->isVisible())
+                continue;
+            const QPoint centre = item->mapTo(m_fx->main, item->rect().center());
+            if (!bar->geometry().contains(centre))
+                continue; // scrolled out of the bar's view
+            QWidget *hit = m_fx->main->childAt(centre);
+            QVERIFY2(hit && (hit == bar || bar->isAncestorOf(hit)),
+                     qPrintable(item->text() + " covered by "
+                                + (hit ? hit->objectName() : QStringLiteral("nothing"))));
+        }
     }
 
     void menuScreens_data()
