@@ -8,6 +8,7 @@
 #include "queries/screens.h"
 #include "registers/screens.h"
 #include "shell/fprincipal.h"
+#include "support/base_screens.h"
 #include "support/shell_fixture.h"
 
 #include <QApplication>
@@ -114,6 +115,7 @@ private slots:
                                                qRound(size.last().toInt() / scale)));
         }
         checkPlaced(m_fx->main, nullptr);
+        kq::test::shot(m_fx->main, "onscreen-" + qEnvironmentVariable("KQ_SCREEN") + "-fprincipal");
     }
 
     // Nothing of the main window lies over the menu: a click on an item of
@@ -156,6 +158,9 @@ private slots:
         QFETCH(int, item);
         const QString name = m_fx->main->ButtonBar1_ItemClick(group, item);
         checkPlaced(ScreenRegistry::instance().find(name), m_fx->main);
+        QTest::qWait(50);
+        kq::test::shot(ScreenRegistry::instance().find(name),
+                       "onscreen-" + qEnvironmentVariable("KQ_SCREEN") + "-" + name);
     }
 
     // Dialogs centre on the window that opened them, wherever it stands.

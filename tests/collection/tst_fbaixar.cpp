@@ -276,6 +276,7 @@ void tst_fbaixar::typedEndDate()
                         Qt::KeyboardModifiers(k & int(Qt::KeyboardModifierMask)));
     m_fx->dialogs.clear();
     QTest::keyClicks(s->dt_fim, typed);
+    shot(s, QStringLiteral("fbaixar-typed-%1").arg(QTest::currentDataTag()));
     QTest::mouseClick(s->Command1, Qt::LeftButton, {}, s->Command1->rect().center()); // "Filtrar"
     QApplication::processEvents();
     QCOMPARE(s->dt_fim->value(), taken);
