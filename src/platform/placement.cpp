@@ -85,10 +85,11 @@ void scrollContents(QWidget *window)
     contents->setObjectName(QStringLiteral("conteudo"));
     scroll->setWidget(contents);
     contents->setAutoFillBackground(false);
-    // The layout moves over with the controls it holds; the least size it
-    // gave the window goes with it.
+    // The layout moves over with the controls it holds; the least (and a
+    // fixed) size it gave the window goes with it.
     contents->setLayout(layout);
     window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     for (QWidget *w : std::as_const(loose)) {
         const QRect at = w->geometry();
         const bool shown = !w->isHidden();
