@@ -182,8 +182,24 @@ void DTPicker::focusOutEvent(QFocusEvent *event)
     QDateEdit::focusOutEvent(event);
 }
 
+bool DTPicker::focusNextPrevChild(bool next)
+{
+    // Tab steps through the day, month and year of a date; from a part half
+    // typed it would put back the date before, unsaid.
+    if (!m_refusing && !QDate::fromString(lineEdit()->text(), kFormat).isValid()) {
+        m_refusing = true;
+        refuseTyped();
+        return true;
+    }
+    return QDateEdit::focusNextPrevChild(next);
+}
+
 void DTPicker::refuseTyped()
 {
+    if (!isVisible()) { // the screen closed meanwhile
+        m_refusing = false;
+        return;
+    }
     Dialogs::message(invalidDateMessage());
     setDate(m_dateOnEntry);
     lineEdit()->setText(m_dateOnEntry.toString(kFormat));

@@ -257,6 +257,8 @@ void tst_fbaixar::typedEndDate_data()
     QTest::newRow("month 13") << selectAll << "01/13/2027" << QDate(2026, 12, 12) << true;
     QTest::newRow("rubbed out") << QList<int>{int(Qt::Key_Home), int(Qt::Key_Delete)} << ""
                                 << QDate(2026, 12, 12) << true;
+    // Tab from a half-typed day: refused there, not put back unsaid.
+    QTest::newRow("half a day, then tab") << home << QString("0\t") << QDate(2026, 12, 12) << true;
 }
 
 void tst_fbaixar::typedEndDate()
@@ -277,7 +279,8 @@ void tst_fbaixar::typedEndDate()
     m_fx->dialogs.clear();
     QTest::keyClicks(s->dt_fim, typed);
     shot(s, QStringLiteral("fbaixar-typed-%1").arg(QTest::currentDataTag()));
-    QTest::mouseClick(s->Command1, Qt::LeftButton, {}, s->Command1->rect().center()); // "Filtrar"
+    if (!typed.endsWith('\t')) // left by a click on "Filtrar"
+        QTest::mouseClick(s->Command1, Qt::LeftButton, {}, s->Command1->rect().center());
     QApplication::processEvents();
     QCOMPARE(s->dt_fim->value(), taken);
     QCOMPARE(s->dt_fim->text(), taken.toString("dd/MM/yyyy"));
