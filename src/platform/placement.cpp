@@ -80,6 +80,7 @@ void scrollContents(QWidget *window)
     scroll->setObjectName(QStringLiteral("rolagem"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // no tab stop of its own
     scroll->viewport()->setAutoFillBackground(false);
     auto *contents = new QWidget;
     contents->setObjectName(QStringLiteral("conteudo"));

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -161,6 +162,30 @@ private slots:
         QTest::qWait(50);
         kq::test::shot(ScreenRegistry::instance().find(name),
                        "onscreen-" + qEnvironmentVariable("KQ_SCREEN") + "-" + name);
+    }
+
+    // A screen larger than the screen scrolls; Tab goes through its
+    // controls as before, bringing each into view, and back to the first.
+    void scrolledScreenKeepsItsTabRing()
+    {
+        QWidget *w = activeScreen(QStringLiteral("fvantesca"));
+        QVERIFY(w);
+        auto *first = w->findChild<QWidget *>(QStringLiteral("dt_contato"));
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("rolagem"));
+        int stops = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at && at != scroll && at->window() == w);
+            if (scroll) {
+                const QRect shown(at->mapTo(scroll->viewport(), QPoint(0, 0)), at->size());
+                QVERIFY2(scroll->viewport()->rect().intersects(shown),
+                         qPrintable(at->objectName()));
+            }
+        } while (QApplication::focusWidget() != first && ++stops < 40);
+        QCOMPARE(QApplication::focusWidget(), first);
     }
 
     // Dialogs centre on the window that opened them, wherever it stands.
