@@ -97,13 +97,8 @@ facordo::facordo(QWidget *parent)
     lookUpFactor();
 
     connectTrapped(cd_ref, &QLineEdit::textChanged, [this] { lookUpFactor(); });
-    // A store is chosen when it becomes the selected row by the keys (the
-    // focus alone makes a row current without choosing it). A mouse press
-    // makes the row current before it selects it: the click chooses it.
-    connectTrapped(ds_loja, &QListWidget::currentRowChanged, [this](int row) {
-        if (row >= 0 && ds_loja->item(row)->isSelected())
-            CalculaAcordo();
-    });
+    // A click chooses a store (Enter and Space too, see previewKey); moving
+    // the current row with the arrows or the focus chooses nothing.
     connectTrapped(ds_loja, &QListWidget::itemClicked, [this] { CalculaAcordo(); });
     nr_parcelas->installEventFilter(this);
     vl_jurosparcelamento->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
+#include <QPointer>
 #include <QPrinter>
 
 using namespace kq::core;
@@ -66,21 +67,88 @@ QMessageBox::StandardButtons toQt(Buttons buttons)
     return QMessageBox::Ok;
 }
 
-// Message boxes and dialogs centre on the window they belong to.
+// The window the last box or dialog belonged to.
+QPointer<QWidget> g_lastParent;
+
+// Message boxes and dialogs belong to the window the user works in. Between
+// one box and the next (an input box, then its answer) the window system may
+// not have given the activation back yet: the box goes to the same window as
+// the one before, not to the main window.
 QWidget *activeParent()
 {
-    return openerWindow();
+    const QWidget *active = QApplication::activeWindow();
+    const bool noneActive = !active || !active->isVisible();
+    if (noneActive && !QApplication::activeModalWidget() && g_lastParent
+        && g_lastParent->isVisible())
+        return g_lastParent;
+    g_lastParent = openerWindow();
+    return g_lastParent;
 }
+
+// One box or dialog being answered. It belongs to activeParent(); while it
+// is up the windows open under it stay open (the code that waits for the
+// answer belongs to one of them, and the box may be its child): a close asked
+// meanwhile, by the window manager or an assistive tool, is refused. When it
+// is answered its window is active again, with the focus where it was.
+class Asking : public QObject
+{
+public:
+    Asking()
+        : m_parent(activeParent())
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->isVisible() && isOrdinaryWindow(w))
+                m_windows.append(w);
+        qApp->installEventFilter(this);
+    }
+    ~Asking() override
+    {
+        qApp->removeEventFilter(this);
+        if (m_parent && m_parent->isVisible() && QApplication::activeWindow() != m_parent)
+            m_parent->activateWindow();
+    }
+    Asking(const Asking &) = delete;
+    Asking &operator=(const Asking &) = delete;
+
+    QWidget *parent() const { return m_parent; }
+
+protected:
+    bool eventFilter(QObject *obj, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close || !obj->isWidgetType())
+            return false;
+        for (const QPointer<QWidget> &w : std::as_const(m_windows)) {
+            if (w == obj) {
+                event->ignore();
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    static bool isOrdinaryWindow(const QWidget *w)
+    {
+        return w->windowType() == Qt::Window || w->windowType() == Qt::Dialog;
+    }
+
+    QPointer<QWidget> m_parent;
+    QList<QPointer<QWidget>> m_windows;
+};
 
 class QtBackend : public DialogBackend
 {
 public:
     Answer message(const MessageRecord &request, Answer defaultAnswer) override
     {
-        QMessageBox box(toQt(request.icon), request.title, request.text, toQt(request.buttons),
-                        activeParent());
-        box.setDefaultButton(toQt(defaultAnswer));
-        switch (box.exec()) {
+        Asking asking;
+        // On the heap: a parent that goes anyway takes the box with it.
+        QPointer<QMessageBox> box = new QMessageBox(toQt(request.icon), request.title, request.text,
+                                                    toQt(request.buttons), asking.parent());
+        box->setDefaultButton(toQt(defaultAnswer));
+        const int pressed = box->exec();
+        delete box;
+        switch (pressed) {
         case QMessageBox::Yes:
             return Answer::Yes;
         case QMessageBox::No:
@@ -96,8 +164,9 @@ public:
     std::optional<QString> inputBox(const QString &prompt, const QString &title,
                                     const QString &defaultText) override
     {
+        Asking asking;
         bool ok = false;
-        QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Normal,
+        QString text = QInputDialog::getText(asking.parent(), title, prompt, QLineEdit::Normal,
                                              defaultText, &ok);
         if (!ok)
             return std::nullopt;
@@ -106,8 +175,9 @@ public:
 
     std::optional<QString> passwordBox(const QString &prompt, const QString &title) override
     {
+        Asking asking;
         bool ok = false;
-        QString text = QInputDialog::getText(activeParent(), title, prompt, QLineEdit::Password,
+        QString text = QInputDialog::getText(asking.parent(), title, prompt, QLineEdit::Password,
                                              QString(), &ok);
         if (!ok)
             return std::nullopt;
@@ -116,22 +186,26 @@ public:
 
     QString openFile(const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getOpenFileName(activeParent(), caption, dir, filter);
+        Asking asking;
+        return QFileDialog::getOpenFileName(asking.parent(), caption, dir, filter);
     }
 
     QString saveFile(const QString &caption, const QString &dir, const QString &filter) override
     {
-        return QFileDialog::getSaveFileName(activeParent(), caption, dir, filter);
+        Asking asking;
+        return QFileDialog::getSaveFileName(asking.parent(), caption, dir, filter);
     }
 
     QString chooseFolder(const QString &caption, const QString &dir) override
     {
-        return QFileDialog::getExistingDirectory(activeParent(), caption, dir);
+        Asking asking;
+        return QFileDialog::getExistingDirectory(asking.parent(), caption, dir);
     }
 
     std::optional<QColor> chooseColor(const QColor &initial) override
     {
-        QColor c = QColorDialog::getColor(initial, activeParent());
+        Asking asking;
+        QColor c = QColorDialog::getColor(initial, asking.parent());
         if (!c.isValid())
             return std::nullopt;
         return c;
@@ -139,8 +213,9 @@ public:
 
     std::optional<QFont> chooseFont(const QFont &initial) override
     {
+        Asking asking;
         bool ok = false;
-        QFont f = QFontDialog::getFont(&ok, initial, activeParent());
+        QFont f = QFontDialog::getFont(&ok, initial, asking.parent());
         if (!ok)
             return std::nullopt;
         return f;
@@ -148,13 +223,15 @@ public:
 
     bool printDialog(QPrinter *printer) override
     {
-        QPrintDialog dialog(printer, activeParent());
+        Asking asking;
+        QPrintDialog dialog(printer, asking.parent());
         return dialog.exec() == QDialog::Accepted;
     }
 
     bool pageSetup(QPrinter *printer) override
     {
-        QPageSetupDialog dialog(printer, activeParent());
+        Asking asking;
+        QPageSetupDialog dialog(printer, asking.parent());
         return dialog.exec() == QDialog::Accepted;
     }
 

@@ -1,8 +1,11 @@
 #include "platform/placement.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollArea>
+#include <QVBoxLayout>
 #include <QStyle>
 #include <QWidget>
 
@@ -57,6 +60,81 @@ QWidget *openerWindow(const QWidget *except)
     return usable(g_mainWindow.data());
 }
 
+namespace {
+// Puts the window's contents (its layout and the controls placed by hand) in
+// a scroll area filling the window: a design larger than the screen is
+// scrolled, not cut. The controls stay in the same window, in the same tab
+// order, under the window's own background.
+void scrollContents(QWidget *window)
+{
+    QLayout *layout = window->layout();
+    if (!layout)
+        return;
+    QList<QWidget *> loose;
+    for (QObject *child : window->children()) {
+        auto *w = qobject_cast<QWidget *>(child);
+        if (w && !w->isWindow() && layout->indexOf(w) < 0)
+            loose << w;
+    }
+    auto *scroll = new QScrollArea(window);
+    scroll->setObjectName(QStringLiteral("rolagem"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setFocusPolicy(Qt::NoFocus); // no tab stop of its own
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *contents = new QWidget;
+    contents->setObjectName(QStringLiteral("conteudo"));
+    scroll->setWidget(contents);
+    contents->setAutoFillBackground(false);
+    // The layout moves over with the controls it holds; the least (and a
+    // fixed) size it gave the window goes with it.
+    contents->setLayout(layout);
+    window->setMinimumSize(0, 0);
+    window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    for (QWidget *w : std::as_const(loose)) {
+        const QRect at = w->geometry();
+        const bool shown = !w->isHidden();
+        w->setParent(contents);
+        w->setGeometry(at);
+        w->setVisible(shown);
+    }
+    auto *whole = new QVBoxLayout(window);
+    whole->setContentsMargins(0, 0, 0, 0);
+    whole->addWidget(scroll);
+}
+} // namespace
+
+FrameRoom frameRoom(const QWidget *window)
+{
+    // A window manager tells the frame only once the window is mapped; until
+    // then (and where the platform draws less) the room of a titled frame.
+    const FrameRoom titled = titledFrameRoom(window);
+    if (window->testAttribute(Qt::WA_WState_Created) && window->isVisible()) {
+        const QRect frame = window->frameGeometry();
+        const QRect client = window->geometry();
+        if (frame.height() - client.height() > titled.extra.height())
+            return {frame.size() - client.size(), client.topLeft() - frame.topLeft()};
+    }
+    return titled;
+}
+
+FrameRoom titledFrameRoom(const QWidget *window)
+{
+    if (window->windowFlags() & Qt::FramelessWindowHint)
+        return {};
+    // Some window managers draw the title bar taller than the style says.
+    const int title = qMax(window->style()->pixelMetric(QStyle::PM_TitleBarHeight),
+                           2 * window->fontMetrics().height() + 4);
+    const int border = window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
+    return {QSize(2 * border, title + 2 * border), QPoint(border, title + border)};
+}
+
+QRect frameOf(const QWidget *window)
+{
+    const FrameRoom room = frameRoom(window);
+    return QRect(window->geometry().topLeft() - room.client, window->size() + room.extra);
+}
+
 void placeWindow(QWidget *window, Placement placement)
 {
     QWidget *opener = openerWindow(window);
@@ -73,15 +151,20 @@ void placeWindow(QWidget *window, Placement placement)
     if (!where)
         return;
     const QRect available = where->availableGeometry();
-    const QSize extra = frameAllowance(window);
-    const QRect frame = placement == Placement::Own
-                            ? keptInside(QRect(window->pos(), window->size() + extra), available)
-                            : placedFrame(window->size() + extra,
-                                          anchor ? anchor->frameGeometry() : QRect(), available);
-    const QSize client = frame.size() - extra;
-    if (client != window->size())
-        window->resize(client);
-    window->move(frame.topLeft());
+    const FrameRoom room = frameRoom(window);
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    if (least.width() + room.extra.width() > available.width()
+        || least.height() + room.extra.height() > available.height())
+        scrollContents(window);
+    const QRect frame
+        = placement == Placement::Own
+              ? keptInside(QRect(window->pos(), window->size() + room.extra), available)
+              : placedFrame(window->size() + room.extra, anchor ? frameOf(anchor) : QRect(),
+                            available);
+    // The client's own place, inside the frame: a position given for the
+    // frame is taken for the client by some window managers, which then put
+    // the title bar above the screen.
+    window->setGeometry(QRect(frame.topLeft() + room.client, frame.size() - room.extra));
 }
 
 namespace {
@@ -115,22 +198,6 @@ private:
 void placeOnFirstShow(QWidget *window, Placement placement)
 {
     new FirstShow(window, placement);
-}
-
-QSize frameAllowance(const QWidget *window)
-{
-    if (window->testAttribute(Qt::WA_WState_Created) && window->isVisible()) {
-        const QRect frame = window->frameGeometry();
-        return frame.size() - window->geometry().size();
-    }
-    if (window->windowFlags() & Qt::FramelessWindowHint)
-        return QSize(0, 0);
-    // Not shown yet: a title bar and a thin border, as most window managers
-    // draw; some draw the title bar taller than the style says.
-    const int title = qMax(window->style()->pixelMetric(QStyle::PM_TitleBarHeight),
-                           2 * window->fontMetrics().height() + 4);
-    const int border = 2 * window->style()->pixelMetric(QStyle::PM_DefaultFrameWidth);
-    return QSize(border, title + border);
 }
 
 } // namespace kq::platform

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class QWidget;
 
@@ -8,7 +10,9 @@ namespace kq::platform {
 
 // How a window is placed when first shown: centred on the main window, on
 // the window that opened it (dialogs), or kept where it put itself; always
-// inside the available area of its screen, its size cut down to fit.
+// inside the available area of its screen, title bar included, its size cut
+// down to fit. Contents whose least size is larger than the screen are put
+// in a scroll area.
 enum class Placement { MainWindow, Opener, Own };
 
 // Places a top-level window that is about to be shown for the first time.
@@ -32,8 +36,19 @@ QWidget *mainWindow();
 // application's modal one, else the visible main window; nullptr when none.
 QWidget *openerWindow(const QWidget *except = nullptr);
 
-// The room a window manager's frame takes around a window not yet shown
-// (width and height to add to the client size).
-QSize frameAllowance(const QWidget *window);
+// The room a window manager's frame takes around a window: the width and
+// height it adds to the client, and where the client sits inside it.
+struct FrameRoom
+{
+    QSize extra;
+    QPoint client;
+};
+// The frame of a shown window when its title bar is taller than the titled
+// frame below; else (not shown yet, or a platform that draws less) that one.
+FrameRoom frameRoom(const QWidget *window);
+// A title bar and a thin border, as most window managers draw them.
+FrameRoom titledFrameRoom(const QWidget *window);
+// The window's frame as frameRoom() sees it.
+QRect frameOf(const QWidget *window);
 
 } // namespace kq::platform

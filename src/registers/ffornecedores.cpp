@@ -93,7 +93,8 @@ void ffornecedores::buildControls()
     setFocusBox(nm_cliente);
     setQuestionField(QStringLiteral("nm_cliente"));
     setPatternTabOrder({nm_cliente, ds_endereco, ds_bairro, ds_cidade, ds_estado, nr_telefone,
-                        cd_cep, nr_documento, ds_obs, cd_cliente});
+                        cd_cep, nr_documento, ds_obs, cd_cliente},
+                       {GridEX2});
 }
 
 void ffornecedores::formLoad()

@@ -3,6 +3,7 @@
 #include "data/integrity.h"
 #include "shell/rules/procedurelog.h"
 
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <optional>
@@ -74,15 +75,18 @@ CommandLine failure(const QString &error)
 CommandLine parseCommandLine(const QStringList &arguments)
 {
     CommandLine c;
+    // Help or version, the first asked; what else is on the line must still
+    // be valid.
+    std::optional<CommandLine::Action> shown;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString &arg = arguments.at(i);
         if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
-            c.action = CommandLine::Action::Help;
-            return c;
+            shown = shown.value_or(CommandLine::Action::Help);
+            continue;
         }
         if (arg == QLatin1String("--version") || arg == QLatin1String("-v")) {
-            c.action = CommandLine::Action::Version;
-            return c;
+            shown = shown.value_or(CommandLine::Action::Version);
+            continue;
         }
         if (const auto folderAction = folderOption(arg)) {
             if (i + 1 >= arguments.size() || arguments.at(i + 1).isEmpty())
@@ -114,6 +118,10 @@ CommandLine parseCommandLine(const QStringList &arguments)
             continue;
         }
         return failure(QStringLiteral("Opção desconhecida: %1").arg(arg));
+    }
+    if (shown) {
+        c.action = *shown;
+        return c;
     }
     if (!c.server.isEmpty() && c.action != CommandLine::Action::InitData)
         return failure(QStringLiteral("A opção --server só vale com --init-data."));
@@ -158,6 +166,10 @@ QString versionLine(const QString &program, const QString &version)
 
 int checkDataCommand(const QString &dir, QTextStream &out)
 {
+    if (const QFileInfo info(dir); info.exists() && !info.isDir()) {
+        out << QStringLiteral("\"%1\" não é uma pasta.").arg(dir) << '\n';
+        return 1;
+    }
     const kq::data::FolderCheck check = kq::data::checkDataFolder(dir);
     for (const QString &line : check.lines)
         out << line << '\n';

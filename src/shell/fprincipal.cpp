@@ -144,7 +144,9 @@ void fprincipal::buildControls()
         l->setAttribute(Qt::WA_TranslucentBackground);
         return l;
     };
+    // The design's fixed picture: none here, so it takes no room over the menu.
     Image1 = label("Image1", QString());
+    Image1->hide();
     Image2 = label("Image2", QStringLiteral("Fale Conosco"));
     Image2->setCursor(Qt::PointingHandCursor);
     Image2->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
@@ -152,7 +154,7 @@ void fprincipal::buildControls()
     Image2->setAccessibleName(QStringLiteral("Image2"));
     fundo = label("fundo", QString());
     fundo->setScaledContents(true);
-    fundo->resize(twipsToPixels(9000), twipsToPixels(5000));
+    fundo->setAttribute(Qt::WA_TransparentForMouseEvents);
     sistema = label("sistema", QString());
     sistema->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
     Label1 = label("Label1", QStringLiteral("KQ-730"));
@@ -316,7 +318,12 @@ void fprincipal::resizeEvent(QResizeEvent *event)
     place(Command1, W - 1200, H - 1500);
     place(Command2, W - 3400, H - 1500);
     Command2->adjustSize();
-    place(fundo, W - 9700, H - 6500);
+    // The picture keeps right of the menu, made smaller where the window is.
+    const int fundoLeft = qMax(2400 + 100, W - 9700);
+    const int fundoWidth = qMin(9000, W - fundoLeft - 100);
+    fundo->setVisible(fundoWidth > 0);
+    fundo->resize(twipsToPixels(qMax(0, fundoWidth)), twipsToPixels(qMax(0, fundoWidth) * 5 / 9));
+    place(fundo, fundoLeft, H - 6500);
     place(usuario, 2700, 300);
     place(codigouser, 2700, 600);
     usuario->adjustSize();

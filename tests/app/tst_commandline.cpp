@@ -56,8 +56,15 @@ private slots:
         QTest::addColumn<QStringList>("qt");
         QTest::newRow("nothing") << QStringList{} << int(Action::Run) << "" << QStringList{};
         QTest::newRow("help") << QStringList{"--help"} << int(Action::Help) << "" << QStringList{};
-        QTest::newRow("short help wins")
-            << QStringList{"-h", "--bogus"} << int(Action::Help) << "" << QStringList{};
+        QTest::newRow("help with an unknown option")
+            << QStringList{"-h", "--bogus"} << int(Action::Error) << "" << QStringList{};
+        QTest::newRow("version with a stray word")
+            << QStringList{"--version", "extra"} << int(Action::Error) << "" << QStringList{};
+        QTest::newRow("help and version: the first")
+            << QStringList{"--version", "-h"} << int(Action::Version) << "" << QStringList{};
+        QTest::newRow("help with a qt option")
+            << QStringList{"-platform", "offscreen", "--help"} << int(Action::Help) << ""
+            << QStringList{"-platform", "offscreen"};
         QTest::newRow("version") << QStringList{"--version"} << int(Action::Version) << ""
                                  << QStringList{};
         QTest::newRow("init data") << QStringList{"--init-data", "/tmp/d"} << int(Action::InitData)
@@ -150,6 +157,8 @@ private slots:
         QTest::newRow("word") << QStringList{"extra"} << "extra";
         QTest::newRow("init data without folder") << QStringList{"--init-data"} << "--init-data";
         QTest::newRow("check data without folder") << QStringList{"--check-data"} << "--check-data";
+        QTest::newRow("version extra") << QStringList{"--version", "extra"} << "extra";
+        QTest::newRow("help bogus") << QStringList{"--help", "--bogus"} << "--bogus";
     }
     void unknownOptionEndsWithStatus2()
     {
@@ -340,6 +349,19 @@ private slots:
         QVERIFY2(added.contains("--check-data: " + data + "/MENU.mdb: "), qPrintable(added));
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);
+    }
+
+    // A file given as the folder is said to be no folder.
+    void checkDataOnAFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("devolvidos.mdb");
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.close();
+        const Run r = run({"--check-data", file});
+        QCOMPARE(r.status, 1);
+        QCOMPARE(r.out, QString("\"%1\" não é uma pasta.\n").arg(file));
     }
 
     // An index that no longer matches its table is damage, though SQLite's

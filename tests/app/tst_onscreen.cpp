@@ -1,19 +1,24 @@
 #include "collection/screens.h"
 #include "cube/screens.h"
+#include "platform/buttonbar.h"
 #include "platform/dialogs.h"
+#include "platform/placement.h"
 #include "platform/report/reportengine.h"
 #include "platform/screenregistry.h"
 #include "queries/screens.h"
 #include "registers/screens.h"
 #include "shell/fprincipal.h"
+#include "support/base_screens.h"
 #include "support/shell_fixture.h"
 
 #include <QApplication>
 #include <QMessageBox>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using kq::platform::ScreenRegistry;
 
@@ -34,22 +39,40 @@ class tst_onscreen : public QObject
         return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     }
 
-    // Inside the area, and centred on `on` unless pushed against an edge.
+    // Where a window manager's title bar and borders lie around the window.
+    static QRect titledFrame(const QWidget *w)
+    {
+        const kq::platform::FrameRoom room = kq::platform::titledFrameRoom(w);
+        return QRect(w->geometry().topLeft() - room.client, w->size() + room.extra);
+    }
+
+    // Inside the area with the title bar and borders a window manager adds
+    // (the offscreen platform draws a thin border only), its contents at no less than
+    // their least size, and centred on `on` unless pushed against an edge.
     static void checkPlaced(QWidget *w, QWidget *on)
     {
         QVERIFY(w && w->isVisible());
-        const QRect frame = w->frameGeometry();
+        const QRect frame = titledFrame(w);
         const QRect area = available();
         QVERIFY2(area.contains(frame), qPrintable(w->objectName() + ": " + describe(frame)
                                                   + " outside " + describe(area)));
+        const QSize least = w->minimumSizeHint();
+        QVERIFY2(w->size().width() >= least.width() && w->size().height() >= least.height(),
+                 qPrintable(QStringLiteral("%1: %2x%3 cuts contents of %4x%5")
+                                .arg(w->objectName())
+                                .arg(w->width())
+                                .arg(w->height())
+                                .arg(least.width())
+                                .arg(least.height())));
         if (!on)
             return;
-        const QPoint d = frame.center() - on->frameGeometry().center();
+        const QRect onFrame = titledFrame(on);
+        const QPoint d = frame.center() - onFrame.center();
         const bool atX = frame.left() == area.left() || frame.right() == area.right();
         const bool atY = frame.top() == area.top() || frame.bottom() == area.bottom();
         QVERIFY2((qAbs(d.x()) <= 1 || atX) && (qAbs(d.y()) <= 1 || atY),
                  qPrintable(w->objectName() + ": " + describe(frame) + " not centred on "
-                            + on->objectName() + " " + describe(on->frameGeometry())));
+                            + on->objectName() + " " + describe(onFrame)));
     }
 
     QWidget *activeScreen(const QString &name)
@@ -93,6 +116,32 @@ private slots:
                                                qRound(size.last().toInt() / scale)));
         }
         checkPlaced(m_fx->main, nullptr);
+        kq::test::shot(m_fx->main, "onscreen-" + qEnvironmentVariable("KQ_SCREEN") + "-fprincipal");
+    }
+
+    // Nothing of the main window lies over the menu: a click on an item of
+    // the open group goes to the menu.
+    void nothingCoversTheMenu()
+    {
+        kq::platform::ButtonBar *bar = m_fx->main->ButtonBar1;
+        for (QWidget *w : m_fx->main->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+            QVERIFY2(w == bar || !w->isVisible() || !w->geometry().intersects(bar->geometry()),
+                     qPrintable(w->objectName() + " " + describe(w->geometry()) + " over the menu "
+                                + describe(bar->geometry())));
+        const int group = bar->currentGroup();
+        QVERIFY(bar->itemCount(group) > 0);
+        for (int i = 1; i <= bar->itemCount(group); ++i) {
+            QToolButton *item = bar->item(group, i);
+            if (!item->isVisible())
+                continue;
+            const QPoint centre = item->mapTo(m_fx->main, item->rect().center());
+            if (!bar->geometry().contains(centre))
+                continue; // scrolled out of the bar's view
+            QWidget *hit = m_fx->main->childAt(centre);
+            QVERIFY2(hit && (hit == bar || bar->isAncestorOf(hit)),
+                     qPrintable(item->text() + " covered by "
+                                + (hit ? hit->objectName() : QStringLiteral("nothing"))));
+        }
     }
 
     void menuScreens_data()
@@ -110,6 +159,33 @@ private slots:
         QFETCH(int, item);
         const QString name = m_fx->main->ButtonBar1_ItemClick(group, item);
         checkPlaced(ScreenRegistry::instance().find(name), m_fx->main);
+        QTest::qWait(50);
+        kq::test::shot(ScreenRegistry::instance().find(name),
+                       "onscreen-" + qEnvironmentVariable("KQ_SCREEN") + "-" + name);
+    }
+
+    // A screen larger than the screen scrolls; Tab goes through its
+    // controls as before, bringing each into view, and back to the first.
+    void scrolledScreenKeepsItsTabRing()
+    {
+        QWidget *w = activeScreen(QStringLiteral("fvantesca"));
+        QVERIFY(w);
+        auto *first = w->findChild<QWidget *>(QStringLiteral("dt_contato"));
+        first->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), first);
+        auto *scroll = w->findChild<QScrollArea *>(QStringLiteral("rolagem"));
+        int stops = 0;
+        do {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at && at != scroll && at->window() == w);
+            if (scroll) {
+                const QRect shown(at->mapTo(scroll->viewport(), QPoint(0, 0)), at->size());
+                QVERIFY2(scroll->viewport()->rect().intersects(shown),
+                         qPrintable(at->objectName()));
+            }
+        } while (QApplication::focusWidget() != first && ++stops < 40);
+        QCOMPARE(QApplication::focusWidget(), first);
     }
 
     // Dialogs centre on the window that opened them, wherever it stands.

@@ -33,6 +33,7 @@ using kq::platform::ScreenRegistry;
 
 namespace {
 
+using kq::test::clickRow;
 using kq::test::ctl;
 using kq::test::shot;
 
@@ -106,7 +107,7 @@ void tst_agreement_road::collectorsRoad()
     QCOMPARE(ctl<QLabel>(agreement, "cd_cliente")->text(), QString("00001"));
 
     fx.dialogs.clear();
-    ctl<kq::platform::DBList>(agreement, "ds_loja")->setBoundText("001");
+    clickRow(ctl<kq::platform::DBList>(agreement, "ds_loja"), 0); // "001"
     QCOMPARE(ctl<QLabel>(agreement, "vl_total")->text(), QString("342,5"));
     QCOMPARE(ctl<QLineEdit>(agreement, "nr_parcelas")->text(), QString("3"));
     QCOMPARE(ctl<QLineEdit>(agreement, "vl_parcela")->text(), QString("118,76"));

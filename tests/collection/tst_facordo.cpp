@@ -79,6 +79,7 @@ private slots:
     void keys();
     void storeChosenByKey_data();
     void storeChosenByKey();
+    void arrowsChooseNoStore();
     void storeChosenByClick_data();
     void storeChosenByClick();
 
@@ -135,7 +136,10 @@ facordo *tst_facordo::open(const QString &debtor)
 void tst_facordo::chooseStore(facordo *f, const QString &code)
 {
     m_fx->dialogs.clear();
-    ctl<kq::platform::DBList>(f, "ds_loja")->setBoundText(code);
+    auto *stores = ctl<kq::platform::DBList>(f, "ds_loja");
+    for (int row = 0; row < stores->count(); ++row)
+        if (stores->item(row)->data(Qt::UserRole).toString() == code)
+            clickRow(stores, row);
 }
 
 void tst_facordo::opening()
@@ -539,6 +543,35 @@ void tst_facordo::storeChosenByKey()
     QVERIFY(ctl<kq::platform::DBList>(f, "ds_loja")->currentItem()->isSelected());
     QCOMPARE(QApplication::focusWidget(), ctl<QLineEdit>(f, "nr_parcelas"));
     QVERIFY(m_fx->dialogs.messages.isEmpty());
+}
+
+// The arrows move through the stores without choosing one: nothing is
+// calculated, asked or written, and the focus stays in the list.
+void tst_facordo::arrowsChooseNoStore()
+{
+    addCheque(m_db, "0000000004", "00001", "002", m_today, 50);
+    facordo *f = open();
+    f->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f));
+    auto *stores = ctl<kq::platform::DBList>(f, "ds_loja");
+    stores->setFocus(Qt::TabFocusReason);
+    QVERIFY(QTest::qWaitFor([&] { return stores->hasFocus(); }));
+    m_fx->dialogs.clear();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Up, Qt::Key_Down, Qt::Key_End, Qt::Key_Home})
+        QTest::keyClick(stores, key);
+    QTest::keyClick(stores, Qt::Key_Down);
+    QCOMPARE(stores->currentRow(), 1);
+    QCOMPARE(QApplication::focusWidget(), stores);
+    QVERIFY(m_fx->dialogs.messages.isEmpty());
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 0);
+    QCOMPARE(
+        scalar(m_db, "SELECT count(*) FROM DEVOLVIDOS WHERE vl_atualizado IS NOT NULL").toInt(), 0);
+
+    // Space chooses the row the arrows reached.
+    QTest::keyClick(stores, Qt::Key_Space);
+    QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), QString("50,00"));
+    QCOMPARE(ctl<kq::platform::grid::GridEX>(f, "GridEX1")->recordCount(), 1);
+    QCOMPARE(QApplication::focusWidget(), ctl<QLineEdit>(f, "nr_parcelas"));
 }
 
 // One click on a store calculates it, once, whether the row was current or

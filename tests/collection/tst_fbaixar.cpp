@@ -40,6 +40,8 @@ private slots:
     void nothingToWriteOff();
     void alreadyWrittenOff();
     void dialogKeys();
+    void typedEndDate_data();
+    void typedEndDate();
 
 private:
     fbaixar *filtered(const QDate &from, const QDate &to);
@@ -228,6 +230,69 @@ void tst_fbaixar::dialogKeys()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([&] { return d.isNull(); }));
     QCOMPARE(scalar(m_db, "SELECT count(*) FROM parcelas WHERE cd_status = 'B'").toInt(), 0);
+}
+
+// The end date typed over the field is taken as typed: after Ctrl+A, inside
+// the day, inside the year; a day, month or year that make no date are
+// refused with the date message when the field is left, the date kept.
+void tst_fbaixar::typedEndDate_data()
+{
+    QTest::addColumn<QList<int>>("keysBefore");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("taken");
+    QTest::addColumn<bool>("refused");
+    const QList<int> selectAll{int(Qt::Key_A) | int(Qt::ControlModifier)};
+    const QList<int> home{int(Qt::Key_Home)};
+    QTest::newRow("all, whole date") << selectAll << "31/03/2027" << QDate(2027, 3, 31) << false;
+    QTest::newRow("all, digits only") << selectAll << "31032027" << QDate(2027, 3, 31) << false;
+    QTest::newRow("inside the day") << home << "01" << QDate(2026, 12, 1) << false;
+    QTest::newRow("day, then the month after a slash")
+        << home << "05/01" << QDate(2026, 1, 5) << false;
+    QTest::newRow("the year") << QList<int>{int(Qt::Key_End), int(Qt::Key_Backspace),
+                                            int(Qt::Key_Backspace), int(Qt::Key_Backspace),
+                                            int(Qt::Key_Backspace)}
+                              << "2030" << QDate(2030, 12, 12) << false;
+    QTest::newRow("no 31st in February")
+        << selectAll << "31/02/2027" << QDate(2026, 12, 12) << true;
+    QTest::newRow("month 13") << selectAll << "01/13/2027" << QDate(2026, 12, 12) << true;
+    QTest::newRow("rubbed out") << QList<int>{int(Qt::Key_Home), int(Qt::Key_Delete)} << ""
+                                << QDate(2026, 12, 12) << true;
+    // Tab from a half-typed day: refused there, not put back unsaid.
+    QTest::newRow("half a day, then tab") << home << QString("0\t") << QDate(2026, 12, 12) << true;
+}
+
+void tst_fbaixar::typedEndDate()
+{
+    QFETCH(QList<int>, keysBefore);
+    QFETCH(QString, typed);
+    QFETCH(QDate, taken);
+    QFETCH(bool, refused);
+    auto *s = qobject_cast<fbaixar *>(ScreenRegistry::instance().show("fbaixar"));
+    s->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(s));
+    s->dt_fim->setValue(QDate(2026, 12, 12));
+    s->dt_fim->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), s->dt_fim);
+    for (int k : keysBefore)
+        QTest::keyClick(s->dt_fim, Qt::Key(k & ~int(Qt::KeyboardModifierMask)),
+                        Qt::KeyboardModifiers(k & int(Qt::KeyboardModifierMask)));
+    m_fx->dialogs.clear();
+    QTest::keyClicks(s->dt_fim, typed);
+    shot(s, QStringLiteral("fbaixar-typed-%1").arg(QTest::currentDataTag()));
+    if (!typed.endsWith('\t')) // left by a click on "Filtrar"
+        QTest::mouseClick(s->Command1, Qt::LeftButton, {}, s->Command1->rect().center());
+    QApplication::processEvents();
+    QCOMPARE(s->dt_fim->value(), taken);
+    QCOMPARE(s->dt_fim->text(), taken.toString("dd/MM/yyyy"));
+    if (refused) {
+        QTRY_VERIFY(!m_fx->dialogs.messages.isEmpty());
+        for (const QString &said : m_fx->dialogs.texts())
+            QCOMPARE(said, "Data inválida!! Digite o dia, o mês e o ano como DD/MM/AAAA.");
+        QTRY_COMPARE(QApplication::focusWidget(), s->dt_fim);
+        QCOMPARE(s->dt_fim->value(), taken);
+    } else {
+        QVERIFY(m_fx->dialogs.messages.isEmpty());
+    }
 }
 
 QTEST_MAIN(tst_fbaixar)

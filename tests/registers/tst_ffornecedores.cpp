@@ -6,6 +6,7 @@
 #include "support/shell_fixture.h"
 #include "support/shell_registers_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -247,6 +248,75 @@ private slots:
         w->Command1->click();
         QTRY_VERIFY(!guard);
         QVERIFY(d.log().contains("-SAIU DO CADASTRO DE clientes-**"));
+    }
+
+    // Tab goes once through every control and comes back to the name box;
+    // Shift+Tab goes the same ring backwards.
+    void oneTabRing()
+    {
+        Debtors d;
+        d.add("00001", "ANA DUAS LOJAS");
+        ffornecedores *w = d.open();
+        w->nm_cliente->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), w->nm_cliente);
+        QList<QWidget *> forward{w->nm_cliente};
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            if (QApplication::focusWidget() == w->nm_cliente)
+                break;
+            QVERIFY2(!forward.contains(QApplication::focusWidget()),
+                     qPrintable("Tab came back to " + QApplication::focusWidget()->objectName()));
+            forward << QApplication::focusWidget();
+        }
+        QCOMPARE(QApplication::focusWidget(), w->nm_cliente);
+        const QList<QWidget *> every{w->cd_cliente,
+                                     w->ds_obs,
+                                     w->Command1,
+                                     w->CONFIRMA,
+                                     w->alterar,
+                                     w->EXCLUIR,
+                                     w->Command2,
+                                     w->GridEX1->focusProxy(),
+                                     w->GridEX2->focusProxy()};
+        for (QWidget *c : every)
+            QVERIFY2(forward.contains(c), qPrintable(c->objectName()));
+        QList<QWidget *> backward{w->nm_cliente};
+        for (int i = 1; i < forward.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+            backward.prepend(QApplication::focusWidget());
+        }
+        backward.prepend(backward.takeLast()); // nm_cliente first, as forward
+        QCOMPARE(backward, forward);
+    }
+
+    // Typing over the boxes, then Shift+Tab or Tab into the list: the
+    // focus arriving there chooses no record, the typing stays.
+    void focusIntoTheListKeepsTheTyping_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::newRow("shift+tab from Limpa Campos") << int(Qt::Key_Backtab);
+        QTest::newRow("tab from Excluir") << int(Qt::Key_Tab);
+    }
+    void focusIntoTheListKeepsTheTyping()
+    {
+        QFETCH(int, key);
+        Debtors d;
+        d.add("00001", "ANA DUAS LOJAS");
+        d.add("00002", "BRUNO");
+        ffornecedores *w = d.open();
+        w->nm_cliente->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(w->nm_cliente, "NOVO DEVEDOR");
+        QWidget *from = key == Qt::Key_Tab ? static_cast<QWidget *>(w->EXCLUIR) : w->Command2;
+        from->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), from);
+        QTest::keyClick(from, Qt::Key(key));
+        QCOMPARE(QApplication::focusWidget(), w->GridEX1->focusProxy());
+        QCOMPARE(w->nm_cliente->text(), QString("NOVO DEVEDOR"));
+        QVERIFY(w->cd_cliente->text().isEmpty());
+        // A row chosen with the keys in the list is shown.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QVERIFY(w->cd_cliente->text().startsWith("0000"));
+        QVERIFY(w->nm_cliente->text() != QString("NOVO DEVEDOR"));
     }
 
     // Cheque entry opens the register modally and waits for it.

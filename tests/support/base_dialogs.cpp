@@ -1,5 +1,8 @@
 #include "support/base_dialogs.h"
 
+#include <QApplication>
+#include <QTimer>
+
 namespace kq::test {
 
 using kq::platform::Answer;
@@ -84,6 +87,27 @@ bool ScriptedDialogs::progress(const QString &label, int value, int)
     if (progressLabels.isEmpty() || progressLabels.last() != label)
         progressLabels << label;
     return cancelProgressAt >= 0 && value >= cancelProgressAt;
+}
+
+RealDialogs::RealDialogs()
+    : m_before(kq::platform::Dialogs::backend())
+{
+    kq::platform::Dialogs::setBackend(nullptr);
+}
+
+RealDialogs::~RealDialogs()
+{
+    kq::platform::Dialogs::setBackend(m_before);
+}
+
+void whenModal(std::function<void(QWidget *)> then)
+{
+    QTimer::singleShot(10, qApp, [then = std::move(then)]() mutable {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            then(modal);
+        else
+            whenModal(std::move(then));
+    });
 }
 
 } // namespace kq::test

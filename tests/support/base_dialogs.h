@@ -6,6 +6,10 @@
 #include <QQueue>
 #include <QStringList>
 
+#include <functional>
+
+class QWidget;
+
 namespace kq::test {
 
 // Answers the program's dialogs from a script and records every message.
@@ -53,5 +57,22 @@ public:
     void beep() override { ++beeps; }
     bool progress(const QString &label, int value, int maximum) override;
 };
+
+// The real Qt dialogs while it lives; the backend before it comes back after.
+class RealDialogs
+{
+public:
+    RealDialogs();
+    ~RealDialogs();
+    RealDialogs(const RealDialogs &) = delete;
+    RealDialogs &operator=(const RealDialogs &) = delete;
+
+private:
+    kq::platform::DialogBackend *m_before;
+};
+
+// Calls `then` with the application's modal window as soon as one is up
+// (a message box or dialog the code under test waits on).
+void whenModal(std::function<void(QWidget *)> then);
 
 } // namespace kq::test

@@ -1,6 +1,8 @@
 #include "support/base_screens.h"
 
 #include <QDir>
+#include <QListWidget>
+#include <QTest>
 #include <QPixmap>
 #include <QWidget>
 
@@ -18,6 +20,13 @@ bool shot(QWidget *w, const QString &name)
         return true;
     QDir().mkpath(dir);
     return w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+
+void clickRow(QListWidget *list, int row)
+{
+    list->scrollToItem(list->item(row));
+    const QRect rect = list->visualItemRect(list->item(row));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 QObject *control(const QObject *screen, const char *name, const QMetaObject &type)

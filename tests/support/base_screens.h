@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+class QListWidget;
 class QWidget;
 
 namespace kq::test {
@@ -17,6 +18,9 @@ bool shot(QWidget *w, const QString &name);
 // A screen's control found by its object name; stops the test when the
 // screen has no such control.
 QObject *control(const QObject *screen, const char *name, const QMetaObject &type);
+
+// A left click on the list's row, on the row's own rectangle, as a person does.
+void clickRow(QListWidget *list, int row);
 
 template<class T>
 T *ctl(const QObject *screen, const char *name)

@@ -15,11 +15,14 @@
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTemporaryFile>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <sys/stat.h>
 
 namespace kq::platform::report {
 
@@ -28,6 +31,29 @@ constexpr int kRowsPerStep = 2000;
 constexpr int kRowsPerLook = 500; // records read between looks at the clock
 constexpr int kSliceMs = 50;
 constexpr int kShowMs = 250;
+
+// The mode a file the user saves gets from the system: read and write for
+// all, less the user's umask.
+QFile::Permissions usualFileMode()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t mode = 0666 & ~mask;
+    QFile::Permissions p;
+    if (mode & S_IRUSR)
+        p |= QFile::ReadOwner | QFile::ReadUser;
+    if (mode & S_IWUSR)
+        p |= QFile::WriteOwner | QFile::WriteUser;
+    if (mode & S_IRGRP)
+        p |= QFile::ReadGroup;
+    if (mode & S_IWGRP)
+        p |= QFile::WriteGroup;
+    if (mode & S_IROTH)
+        p |= QFile::ReadOther;
+    if (mode & S_IWOTH)
+        p |= QFile::WriteOther;
+    return p;
+}
 } // namespace
 
 ReportPageView::ReportPageView(const ReportDocument *doc, ReportPageLayout *layout, QWidget *parent)
@@ -177,15 +203,21 @@ void ReportPreview::printPages()
 bool ReportPreview::savePdf(const QString &path)
 {
     QString file = path;
-    if (file.isEmpty())
+    if (file.isEmpty()) {
+        // The preview may have been closed while the file dialog was up.
+        QPointer<ReportPreview> alive(this);
         file = Dialogs::saveFile(QStringLiteral("Salvar PDF"), QString(),
                                  QStringLiteral("PDF (*.pdf)"));
+        if (!alive)
+            return false;
+    }
     if (file.isEmpty() || !readRest())
         return false;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".pdf");
     const QString failed = QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(file);
-    // Written beside the target under another name, put in its place when whole.
+    // Written beside the target under another name (a private temporary
+    // file), put in its place when whole with the mode of any file saved.
     QTemporaryFile part(QFileInfo(file).absolutePath() + QStringLiteral("/.XXXXXX.pdf"));
     if (!part.open()) {
         Dialogs::message(failed, QString(), Buttons::Ok, Icon::Warning);
@@ -213,6 +245,7 @@ bool ReportPreview::savePdf(const QString &path)
         return false;
     }
     part.setAutoRemove(false);
+    QFile::setPermissions(file, usualFileMode());
     return true;
 }
 

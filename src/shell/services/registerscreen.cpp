@@ -14,7 +14,9 @@
 #include "shell/services/procedures.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QGridLayout>
+#include <QFocusEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -212,6 +214,21 @@ RegisterScreen::RegisterScreen(const QString &name, const QString &keyField, int
     m_main->addWidget(GridEX1, 1);
     connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged,
                    &RegisterScreen::GridEX1_RowChange);
+    GridEX1->focusProxy()->installEventFilter(this);
+}
+
+bool RegisterScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    // The list makes its first row current when the keys bring the focus to
+    // it; that is no choice, and the boxes keep what was typed.
+    if (watched == GridEX1->focusProxy() && event->type() == QEvent::FocusIn && !m_listTakingFocus
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason) {
+        m_listTakingFocus = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_listTakingFocus = false;
+        return true;
+    }
+    return Screen::eventFilter(watched, event);
 }
 
 void RegisterScreen::buildFrame()
@@ -343,12 +360,21 @@ void RegisterScreen::bindField(const QString &field, QWidget *box)
     m_bindings.append({field, box});
 }
 
-void RegisterScreen::setPatternTabOrder(const QList<QWidget *> &boxes)
+void RegisterScreen::setPatternTabOrder(const QList<QWidget *> &boxes,
+                                        const QList<QWidget *> &after)
 {
     QList<QWidget *> chain = boxes;
-    chain << Command1 << CONFIRMA << alterar << EXCLUIR << GridEX1->view() << Command2;
+    chain << Command1 << CONFIRMA << alterar << EXCLUIR << GridEX1 << Command2 << after;
+    // A grid goes in whole, itself and its view: Tab stops at a grid by its
+    // view, and a grid left elsewhere in the chain would send Tab back there.
+    for (QWidget *w : std::as_const(chain))
+        if (QWidget *proxy = w->focusProxy(); proxy && w->isAncestorOf(proxy))
+            w->setFocusPolicy(proxy->focusPolicy());
     for (int i = 0; i + 1 < chain.size(); ++i)
         setTabOrder(chain.at(i), chain.at(i + 1));
+    // One ring: from the last control Tab goes back to the first.
+    if (chain.size() > 1)
+        setTabOrder(chain.last(), chain.first());
     if (!boxes.isEmpty())
         boxes.first()->setFocus();
 }
@@ -505,6 +531,8 @@ void RegisterScreen::Command1_Click()
 
 void RegisterScreen::GridEX1_RowChange()
 {
+    if (m_listTakingFocus)
+        return;
     try {
         if (!GridEX1->hasCurrentRecord())
             return;

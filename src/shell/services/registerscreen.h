@@ -156,8 +156,9 @@ protected:
     void setRowKeyColumn(int column) { m_rowKeyColumn = column; }
     int rowKeyColumn() const { return m_rowKeyColumn; }
     // The pattern's tab order: first box, code box, "&Sair", "&Incluir",
-    // "&Alterar", "&Excluir", the grid, "&Limpa Campos".
-    void setPatternTabOrder(const QList<QWidget *> &boxes);
+    // "&Alterar", "&Excluir", the grid, "&Limpa Campos", then the controls
+    // `after`, and back to the first box.
+    void setPatternTabOrder(const QList<QWidget *> &boxes, const QList<QWidget *> &after = {});
 
     // ---- Loading -----------------------------------------------------------
     // Binds the list grid and Data1 to "devolvidos.mdb" of the data folder.
@@ -198,6 +199,8 @@ protected:
     static void setBoxColor(QWidget *box, const QColor &color);
     static QColor boxColor(const QWidget *box);
 
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildFrame();
     void placeButtons();
@@ -211,6 +214,7 @@ private:
     QString m_questionField;
     int m_rowKeyColumn = 1;
     ButtonOrder m_buttonOrder = ButtonOrder::ClearFirst;
+    bool m_listTakingFocus = false;
 };
 
 // A number typed in a box, for a REAL field: throws a type-mismatch error
