@@ -27,7 +27,8 @@ quint64 textHash(const char *p, size_t n)
         h ^= h >> 31;
     }
     quint64 tail = 0;
-    std::memcpy(&tail, p, n);
+    if (n > 0) // an empty text may come as a null pointer
+        std::memcpy(&tail, p, n);
     h = (h ^ tail) * 0x9E3779B97F4A7C15ull;
     return h ^ (h >> 29);
 }
