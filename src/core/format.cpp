@@ -12,27 +12,6 @@
 
 namespace kq::core {
 
-double roundHalfAway(double value, int decimals)
-{
-    // Round the decimal text the value prints as, so 2.675 (stored as
-    // 2.67499999...) still rounds up as the old runtime showed it. The text
-    // is made without an allocation: this runs for every value shown.
-    double printed = 0;
-    char text[400];
-    const auto [end, ec]
-        = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 12);
-    if (!std::isfinite(value) || ec != std::errc()
-        || std::from_chars(text, end, printed).ec != std::errc())
-        printed = QString::number(value, 'f', 12).toDouble();
-    // The powers of ten a format uses, exact, without pow()'s cost per value.
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    const double ten = decimals >= 0 && decimals < int(std::size(kTens)) ? kTens[decimals]
-                                                                         : std::pow(10.0, decimals);
-    const double scaled = printed * ten;
-    const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
-    return std::round(nudged) / ten;
-}
-
 QString formatFixed2(double value)
 {
     QLocale locale;
@@ -41,6 +20,11 @@ QString formatFixed2(double value)
     if (r == 0)
         r = 0; // no "-0,00"
     return locale.toString(r, 'f', 2);
+}
+
+QString formatFixed2(Money amount)
+{
+    return formatFixed2(amount.toDouble());
 }
 
 bool appendFixed2(double value, const QByteArray &point, QByteArray *out)
@@ -77,6 +61,11 @@ QString formatCurrency(double value)
     return text;
 }
 
+QString formatCurrency(Money amount)
+{
+    return formatCurrency(amount.toDouble());
+}
+
 QString formatPadded(qint64 value, int width)
 {
     const bool negative = value < 0;
@@ -106,6 +95,11 @@ QString formatPlain(double value)
         }
     }
     return text.replace(QLatin1Char('.'), locale.decimalPoint());
+}
+
+QString formatPlain(Money amount)
+{
+    return formatPlain(amount.toDouble());
 }
 
 QString formatDate(const QDate &date)
