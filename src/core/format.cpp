@@ -29,19 +29,20 @@ QString formatFixed2(Money amount)
 
 bool appendFixed2(double value, const QByteArray &point, QByteArray *out)
 {
-    double rounded = roundHalfAway(value, 2);
-    if (!(std::fabs(rounded) < 1e12))
+    if (!std::isfinite(value))
         return false;
-    if (rounded == 0)
-        rounded = 0; // no "-0,00"
-    char text[32];
-    const auto [end, ec]
-        = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 2);
-    if (ec != std::errc())
+    const qint64 cents = Money(value).cents();
+    constexpr qint64 kTrillionInCents = 100'000'000'000'000;
+    if (cents <= -kTrillionInCents || cents >= kTrillionInCents)
         return false;
-    out->append(text, end - 3 - text);
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    if (cents < 0)
+        out->append('-');
+    char text[24];
+    out->append(text, std::to_chars(text, text + sizeof text, magnitude / 100).ptr - text);
     out->append(point);
-    out->append(end - 2, 2);
+    out->append(char('0' + magnitude % 100 / 10));
+    out->append(char('0' + magnitude % 10));
     return true;
 }
 

@@ -61,6 +61,9 @@ private slots:
         QCOMPARE(kq::core::formatFixed2(m), shown);
         // The format of the double rounds the same way as the amount.
         QCOMPARE(kq::core::formatFixed2(value), shown);
+        QByteArray appended("|");
+        QVERIFY(kq::core::appendFixed2(value, ",", &appended));
+        QCOMPARE(QString::fromUtf8(appended), "|" + shown);
         QCOMPARE(Money(m.toDouble()), m);
     }
 
@@ -92,6 +95,12 @@ private slots:
         QCOMPARE(Money(-std::numeric_limits<double>::infinity()).cents(),
                  std::numeric_limits<qint64>::min());
         QCOMPARE(Money(std::numeric_limits<double>::quiet_NaN()).cents(), qint64(0));
+        // The report's digits stop below a trillion and at a non-number.
+        QByteArray out;
+        QVERIFY(!kq::core::appendFixed2(1e12, ",", &out));
+        QVERIFY(!kq::core::appendFixed2(-999999999999.995, ",", &out));
+        QVERIFY(!kq::core::appendFixed2(std::numeric_limits<double>::quiet_NaN(), ",", &out));
+        QVERIFY(out.isEmpty());
     }
 };
 
