@@ -1,7 +1,5 @@
 #include "core/money.h"
 
-#include <QString>
-
 #include <charconv>
 #include <cmath>
 #include <iterator>
@@ -10,6 +8,10 @@
 namespace kq::core {
 
 namespace {
+
+// A fraction of the last place that moves a figure worked out in doubles,
+// just below a half, onto it.
+constexpr double kNudge = 1e-9;
 
 // 10^decimals; the powers a format uses exact, without pow()'s cost per value.
 double tenTo(int decimals)
@@ -32,7 +34,7 @@ double roundedScaled(double value, double ten)
         || std::from_chars(text, end, printed).ec != std::errc())
         printed = QString::number(value, 'f', 12).toDouble();
     const double scaled = printed * ten;
-    const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
+    const double nudged = scaled + (scaled >= 0 ? kNudge : -kNudge);
     return std::round(nudged);
 }
 
@@ -42,6 +44,20 @@ double roundHalfAway(double value, int decimals)
 {
     const double ten = tenTo(decimals);
     return roundedScaled(value, ten) / ten;
+}
+
+QString roundedCentsSql(const QString &expression)
+{
+    const QString nudge = QString::number(kNudge);
+    const QString scaled = QStringLiteral("((%1) * 100 + CASE WHEN (%1) < 0 THEN CAST('-%2' AS "
+                                          "double precision) ELSE CAST('%2' AS double "
+                                          "precision) END)")
+                               .arg(expression, nudge);
+    // A server's round() may take a half to the even neighbour: the whole
+    // part and the fraction (both exact) decide instead.
+    return QStringLiteral("(trunc(%1) + CASE WHEN abs(%1 - trunc(%1)) >= 0.5 THEN sign(%1) "
+                          "ELSE 0 END) / 100")
+        .arg(scaled);
 }
 
 Money::Money(double value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <compare>
@@ -11,6 +12,13 @@ namespace kq::core {
 // runtime showed it, then taken to `decimals` places with a nudge of 1e-9 of
 // the last place, which absorbs the error of a figure worked out in doubles.
 double roundHalfAway(double value, int decimals);
+
+// roundHalfAway to the cent written for a statement that must run on a
+// server, over a double precision SQL expression: the same nudge and the
+// same whole cents, halves away from zero. It skips the print to 12
+// decimals, which moves a value by less than 5e-13: the cents can differ
+// only for a value within 1e-11 of a half cent.
+QString roundedCentsSql(const QString &expression);
 
 // An amount of money in whole cents. A double (a value read from the
 // database, a figure worked out at full precision) becomes the amount the
