@@ -48,16 +48,14 @@ double roundHalfAway(double value, int decimals)
 
 QString roundedCentsSql(const QString &expression)
 {
-    const QString nudge = QString::number(kNudge);
-    const QString scaled = QStringLiteral("((%1) * 100 + CASE WHEN (%1) < 0 THEN CAST('-%2' AS "
-                                          "double precision) ELSE CAST('%2' AS double "
-                                          "precision) END)")
-                               .arg(expression, nudge);
-    // A server's round() may take a half to the even neighbour: the whole
-    // part and the fraction (both exact) decide instead.
-    return QStringLiteral("(trunc(%1) + CASE WHEN abs(%1 - trunc(%1)) >= 0.5 THEN sign(%1) "
-                          "ELSE 0 END) / 100")
-        .arg(scaled);
+    // The sign times floor(|cents| + nudge + the largest double below one
+    // half): that sum reaches the next whole cent from a half up and never
+    // below it (+ 0.5 would lift the double just below a half as well), so it
+    // is std::round's half away, with the expression written twice only, as
+    // a server evaluates it once per use.
+    return QStringLiteral("sign(%1) * floor(abs((%1) * 100) + CAST('%2' AS double precision) + "
+                          "CAST('0.49999999999999994' AS double precision)) / 100")
+        .arg(expression, QString::number(kNudge));
 }
 
 Money::Money(double value)

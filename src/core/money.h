@@ -30,7 +30,7 @@ public:
     constexpr Money() = default;
     // Rounded to the cent; not a number reads as zero, and an amount beyond
     // the range (about 92 trillion) stops at its end.
-    Money(double value); // NOLINT: a stored REAL is an amount as it is shown
+    Money(double value); // implicit: a stored REAL is the amount it shows
     static constexpr Money fromCents(qint64 cents) { return Money(cents, 0); }
 
     constexpr qint64 cents() const { return m_cents; }
