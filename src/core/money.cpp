@@ -51,8 +51,8 @@ QString roundedCentsSql(const QString &expression)
     // The sign times floor(|cents| + nudge + the largest double below one
     // half): that sum reaches the next whole cent from a half up and never
     // below it (+ 0.5 would lift the double just below a half as well), so it
-    // is std::round's half away, with the expression written twice only, as
-    // a server evaluates it once per use.
+    // is std::round's half away. The expression is written twice, no more: a
+    // server works it out at each use.
     return QStringLiteral("sign(%1) * floor(abs((%1) * 100) + CAST('%2' AS double precision) + "
                           "CAST('0.49999999999999994' AS double precision)) / 100")
         .arg(expression, QString::number(kNudge));
