@@ -47,8 +47,8 @@ private:
     // What the plan shown was worked out from.
     struct PlanInputs
     {
-        double total = 0;
-        double honorarios = 0;
+        kq::core::Money total;
+        kq::core::Money honorarios;
         QString count;
         QString rate;
         bool operator==(const PlanInputs &) const = default;

@@ -12,27 +12,6 @@
 
 namespace kq::core {
 
-double roundHalfAway(double value, int decimals)
-{
-    // Round the decimal text the value prints as, so 2.675 (stored as
-    // 2.67499999...) still rounds up as the old runtime showed it. The text
-    // is made without an allocation: this runs for every value shown.
-    double printed = 0;
-    char text[400];
-    const auto [end, ec]
-        = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, 12);
-    if (!std::isfinite(value) || ec != std::errc()
-        || std::from_chars(text, end, printed).ec != std::errc())
-        printed = QString::number(value, 'f', 12).toDouble();
-    // The powers of ten a format uses, exact, without pow()'s cost per value.
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
-    const double ten = decimals >= 0 && decimals < int(std::size(kTens)) ? kTens[decimals]
-                                                                         : std::pow(10.0, decimals);
-    const double scaled = printed * ten;
-    const double nudged = scaled + (scaled >= 0 ? 1e-9 : -1e-9);
-    return std::round(nudged) / ten;
-}
-
 QString formatFixed2(double value)
 {
     QLocale locale;
@@ -43,21 +22,27 @@ QString formatFixed2(double value)
     return locale.toString(r, 'f', 2);
 }
 
+QString formatFixed2(Money amount)
+{
+    return formatFixed2(amount.toDouble());
+}
+
 bool appendFixed2(double value, const QByteArray &point, QByteArray *out)
 {
-    double rounded = roundHalfAway(value, 2);
-    if (!(std::fabs(rounded) < 1e12))
+    if (!std::isfinite(value))
         return false;
-    if (rounded == 0)
-        rounded = 0; // no "-0,00"
-    char text[32];
-    const auto [end, ec]
-        = std::to_chars(text, text + sizeof text, rounded, std::chars_format::fixed, 2);
-    if (ec != std::errc())
+    const qint64 cents = Money(value).cents();
+    constexpr qint64 kTrillionInCents = 100'000'000'000'000;
+    if (cents <= -kTrillionInCents || cents >= kTrillionInCents)
         return false;
-    out->append(text, end - 3 - text);
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    if (cents < 0)
+        out->append('-');
+    char text[24];
+    out->append(text, std::to_chars(text, text + sizeof text, magnitude / 100).ptr - text);
     out->append(point);
-    out->append(end - 2, 2);
+    out->append(char('0' + magnitude % 100 / 10));
+    out->append(char('0' + magnitude % 10));
     return true;
 }
 
@@ -75,6 +60,11 @@ QString formatCurrency(double value)
     if (r < 0)
         text = QStringLiteral("-") + text;
     return text;
+}
+
+QString formatCurrency(Money amount)
+{
+    return formatCurrency(amount.toDouble());
 }
 
 QString formatPadded(qint64 value, int width)
@@ -106,6 +96,11 @@ QString formatPlain(double value)
         }
     }
     return text.replace(QLatin1Char('.'), locale.decimalPoint());
+}
+
+QString formatPlain(Money amount)
+{
+    return formatPlain(amount.toDouble());
 }
 
 QString formatDate(const QDate &date)

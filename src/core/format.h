@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/money.h"
+
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -8,8 +10,8 @@
 namespace kq::core {
 
 // The old program's Format() texts, in the user's regional settings (QLocale()).
-// Rounding is half away from zero on the decimal value shown.
-double roundHalfAway(double value, int decimals);
+// Rounding is half away from zero on the decimal value shown (roundHalfAway,
+// core/money.h); an amount of Money is shown as its double.
 
 QString formatFixed2(double value); // "0.00": 1234.5 -> "1234,50" in pt_BR
 // formatFixed2's digits appended as UTF-8 with the decimal point given (the
@@ -17,13 +19,16 @@ QString formatFixed2(double value); // "0.00": 1234.5 -> "1234,50" in pt_BR
 // is read under a lock every thread takes. False, appending nothing, from a
 // trillion on.
 bool appendFixed2(double value, const QByteArray &point, QByteArray *out);
-QString formatCurrency(double value);          // "Currency": "R$ 1.234,50"
+QString formatFixed2(Money amount);
+QString formatCurrency(double value); // "Currency": "R$ 1.234,50"
+QString formatCurrency(Money amount);
 QString formatPadded(qint64 value, int width); // "000": 7 -> "007"
 QString formatPlain(double value);             // plain number text, 15 significant digits
-QString formatDate(const QDate &date);         // "dd/mm/yyyy"
-QString formatYearMonth(const QDate &date);    // "YYYY/MM"
-QString formatMonthYear(const QDate &date);    // "mm/YYYY"
-QString formatTime(const QTime &time);         // "hh:mm.ss"
+QString formatPlain(Money amount);
+QString formatDate(const QDate &date);      // "dd/mm/yyyy"
+QString formatYearMonth(const QDate &date); // "YYYY/MM"
+QString formatMonthYear(const QDate &date); // "mm/YYYY"
+QString formatTime(const QTime &time);      // "hh:mm.ss"
 
 // Applies a format name to a value: "0.00", "Currency", "000", "dd/mm/yyyy",
 // "YYYY/MM", "mm/YYYY"; an empty format gives the plain text. Null gives "".

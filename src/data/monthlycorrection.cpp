@@ -180,17 +180,10 @@ QString firstDay(int yyyymm)
         .arg(yyyymm % 100, 2, 10, QLatin1Char('0'));
 }
 
-// The corrected value of a cheque on the server, as the shell's
-// roundedValue(correctedByFactors()) makes it: the ratio (newest factor /
-// deposit factor - 1) comes computed by the client, the value is scaled and
-// nudged as kq::core::roundHalfAway does, in doubles as there (a nudged
-// value is no half, so the server's round() agrees). roundHalfAway first
-// prints the value to 12 decimals: that moves it by less than 5e-13, which
-// changes the cents only for a value within 1e-11 of the nudged half cent.
-const QString kServerCorrected = QStringLiteral(
-    "round((d.VL_CHEQUE + d.VL_CHEQUE * f.razao) * 100 + CASE WHEN d.VL_CHEQUE + d.VL_CHEQUE * "
-    "f.razao < 0 THEN CAST('-1e-9' AS double precision) ELSE CAST('1e-9' AS double precision) "
-    "END) / 100");
+// The unrounded corrected value of a cheque on the server, as the shell's
+// correctedByFactors() makes it: the ratio (newest factor / deposit factor
+// - 1) comes computed by the client.
+const QString kServerUnrounded = QStringLiteral("d.VL_CHEQUE + d.VL_CHEQUE * f.razao");
 
 // On a server the update is set-based: the ratio of every day of a month with
 // a usable factor goes to a temporary table, joined once with the cheques on
@@ -209,6 +202,7 @@ void correctOnServer(const QString &path, Run *run,
         ratios << QString::number(c.newestFactor / it.value() - 1.0, 'g', 17);
     }
     const QString newestMonth = c.newestMonth;
+    const QString corrected = c.serverRounded(kServerUnrounded);
 
     Transaction transaction(path);
     // The cheques by deposit day (Null: no date), to count those left at their
@@ -254,7 +248,7 @@ void correctOnServer(const QString &path, Run *run,
                         "ref_atualizacao = ? FROM kq_razoes f "
                         "WHERE f.dia = d.DT_DEPOSITO AND (d.vl_atualizado IS "
                         "DISTINCT FROM %1 OR d.ref_atualizacao IS DISTINCT FROM ?)")
-             .arg(kServerCorrected),
+             .arg(corrected),
          {newestMonth, newestMonth});
     if (withoutFactor)
         exec(path, QStringLiteral("UPDATE DEVOLVIDOS AS d SET vl_atualizado = d.VL_CHEQUE, "

@@ -17,9 +17,11 @@ struct MonthlyCorrection
     QHash<int, double> factors; // yyyymm -> usable factor
     double newestFactor = 0;
     QString newestMonth; // "YYYY/MM"
-    // The stored corrected value; a server computes the same in its
-    // statement (see the formula in monthlycorrection.cpp).
+    // The stored corrected value.
     std::function<double(double value, double factor)> corrected;
+    // A server works it out in its statement: the same rounding as
+    // `corrected`'s, written in SQL over the unrounded value's expression.
+    std::function<QString(const QString &expression)> serverRounded;
     QString source; // the procedure a failure names
 };
 

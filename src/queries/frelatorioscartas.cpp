@@ -8,6 +8,7 @@
 #include "platform/grid/gridex.h"
 #include "queries/filelistbox.h"
 #include "queries/letters.h"
+#include "queries/rules/letterdata.h"
 #include "shell/services/appstate.h"
 
 #include <QGridLayout>
@@ -136,8 +137,6 @@ void frelatorioscartas::Form_Load()
     ds_loja->refresh();
     ds_loja->setCurrentRow(-1);
     ds_loja->blockSignals(false);
-    Data3.setDatabaseName(dbPath());
-    Data3.setRecordSource(QStringLiteral("select * from  parametros "));
 }
 
 void frelatorioscartas::ds_loja_Click()
@@ -155,17 +154,10 @@ void frelatorioscartas::bindCheques(const QString &debtor)
     // The debtor of the letter is the one whose cheques are listed.
     m_debtor = debtor;
     const kq::data::RecordSource query = chequeQuery(m_debtor, m_store);
-    Data2.setDatabaseName(dbPath());
-    Data2.setRecordSource(
-        {QStringLiteral("select * from  clientes where cd_cliente=? order by cd_cliente"),
-         {m_debtor}});
     GridEX1->setDatabaseName(dbPath());
     GridEX1->setRecordSource(query);
     GridEX1->rebind();
     GridEX1->refresh();
-    Data4.setDatabaseName(dbPath());
-    Data4.setRecordSource(query);
-    Data4.refresh();
 }
 
 void frelatorioscartas::Command2_Click()
@@ -189,23 +181,7 @@ void frelatorioscartas::Command2_Click()
     try {
         if (debtor != m_debtor)
             bindCheques(debtor);
-        QString lista;
-        Data4.refresh();
-        for (Data4.moveFirst(); !Data4.eof(); Data4.moveNext())
-            lista += linhaDocumento(
-                fieldOrNull(Data4, "DS_documento"), fieldOrNull(Data4, "DT_DEPOSITO"),
-                fieldOrNull(Data4, "VL_CHEQUE"), fieldOrNull(Data4, "NM_CLIENTE"),
-                fieldOrNull(Data4, "NR_DOCUMENTO"));
-        d.documentos = lista;
-        Data2.refresh();
-        d.nmCliente = fieldOrNull(Data2, "nm_cliente");
-        d.dsEndereco = fieldOrNull(Data2, "ds_endereco");
-        d.dsBairro = fieldOrNull(Data2, "ds_bairro");
-        d.dsCidade = fieldOrNull(Data2, "ds_cidade");
-        d.cdCep = fieldOrNull(Data2, "cd_cep");
-        d.nrDocumento = fieldOrNull(Data2, "nr_documento");
-        Data3.refresh();
-        d.escritorio = escritorio(Data3);
+        d = rules::readCarta(dbPath(), m_debtor, chequeQuery(m_debtor, m_store));
     } catch (const kq::data::DataError &e) {
         Dialogs::message(e.description(), QString(), kq::platform::Buttons::Ok,
                          kq::platform::Icon::Warning);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/recordset.h"
+#include "data/recordsource.h"
 #include "platform/screen.h"
 
 class QPushButton;
@@ -41,7 +41,7 @@ private:
     void buildControls();
     void Form_Load();
     QString dbPath() const;
-    // Lists the debtor's cheques at the chosen store and reads his record.
+    // Lists the debtor's cheques at the chosen store.
     void bindCheques(const QString &debtor);
 
     FileListBox *diretorio = nullptr;
@@ -50,9 +50,6 @@ private:
     QPushButton *Command2 = nullptr;
     QPushButton *Command1 = nullptr;
 
-    kq::data::Recordset Data2; // the debtor
-    kq::data::Recordset Data3; // the office parameters
-    kq::data::Recordset Data4; // the cheques of the letter
     QString m_debtor;
     QString m_store;
     QString m_storeName;

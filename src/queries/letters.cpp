@@ -1,6 +1,5 @@
 #include "queries/letters.h"
 
-#include "data/recordset.h"
 #include "platform/dialogs.h"
 #include "core/format.h"
 #include "platform/letters/wordprocessor.h"
@@ -25,11 +24,6 @@ QString orDashes(const QVariant &v, const QString &dashes = kNulo)
 bool isNull(const QVariant &v)
 {
     return !v.isValid() || v.isNull();
-}
-
-QString money(const QVariant &v)
-{
-    return formatFixed2(isNull(v) ? 0.0 : v.toDouble());
 }
 
 QString date(const QVariant &v)
@@ -65,20 +59,6 @@ bool fillLetter(const QString &templatePath, const LetterEntries &entries,
     if (!word.show())
         return fail();
     return true;
-}
-
-QVariant fieldOrNull(const kq::data::Recordset &rs, const char *field)
-{
-    if (rs.eof())
-        return QVariant();
-    const QVariant v = rs.field(QString::fromLatin1(field));
-    return v.isNull() ? QVariant() : v;
-}
-
-Escritorio escritorio(const kq::data::Recordset &p)
-{
-    return {fieldOrNull(p, "ds_empresa"), fieldOrNull(p, "ds_endereco"),
-            fieldOrNull(p, "ds_cidade"), fieldOrNull(p, "nr_telefone"), fieldOrNull(p, "ds_prazo")};
 }
 
 QStringList emptyOfficeParameters(const QStringList &placeholders, const Escritorio &e)
@@ -132,24 +112,6 @@ QString mesTexto(const QDate &d)
 QString anoTexto(const QDate &d)
 {
     return QString::number(d.year());
-}
-
-QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
-                       const QVariant &vlCheque, const QVariant &nmCliente,
-                       const QVariant &nrDocumento)
-{
-    // A description longer than 20 characters is kept whole.
-    const QString tipo
-        = isNull(dsDocumento) ? QString(20, u' ') : dsDocumento.toString().leftJustified(20, u' ');
-    constexpr int kDeposito = 10; // dd/mm/yyyy
-    constexpr int kValor = 12;    // up to 999999999,99
-    constexpr int kDevedor = 30;
-    const QString deposito = isNull(dtDeposito) ? QString() : formatDate(dtDeposito.toDate());
-    const QString valor = isNull(vlCheque) ? QString() : formatFixed2(vlCheque.toDouble());
-    return tipo + QStringLiteral(" | ") + deposito.leftJustified(kDeposito, u' ')
-           + QStringLiteral(" | ") + valor.rightJustified(kValor, u' ') + QStringLiteral(" |")
-           + orDashes(nmCliente).leftJustified(kDevedor, u' ') + QStringLiteral(" |")
-           + (isNull(nrDocumento) ? QString() : nrDocumento.toString()) + QStringLiteral("\r\n");
 }
 
 QStringList letterTemplatePatterns()
@@ -225,7 +187,7 @@ LetterEntries confissaoEntries(const ConfissaoDados &d)
     const QString documento = orDashes(d.nrDocumento);
     const QString nome = orDashes(d.nmCliente);
     const QString endereco = orDashes(d.dsEndereco);
-    const QString parcela = money(d.vlParcela);
+    const QString parcela = formatFixed2(d.vlParcela);
     const QString vencimento = date(d.dt1Vencimento);
     const QString parcelas
         = isNull(d.nrParcelas) ? kNulo : kq::core::formatPlain(d.nrParcelas.toDouble());
@@ -239,9 +201,9 @@ LetterEntries confissaoEntries(const ConfissaoDados &d)
         {"@dia", diaTexto(d.hoje)},
         {"@mes", mesTexto(d.hoje)},
         {"@ano", anoTexto(d.hoje)},
-        {"@valordevido", money(d.vlAberto)},
-        {"@desconto", money(d.vlDesconto)},
-        {"@ValorAC", money(d.vlFinanciado)},
+        {"@valordevido", formatFixed2(d.vlAberto)},
+        {"@desconto", formatFixed2(d.vlDesconto)},
+        {"@ValorAC", formatFixed2(d.vlFinanciado)},
         {"@Entrada", parcela},
         {"@DataEntrada", vencimento},
         {"@QtdParcelas", parcelas},

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "queries/rules/letterdata.h"
+
 #include <QDate>
 #include <QHash>
 #include <QPair>
@@ -8,15 +10,17 @@
 #include <QVariant>
 #include <QVector>
 
-namespace kq::data {
-class Recordset;
-} // namespace kq::data
-
 namespace kq::platform::letters {
 class LetterDocument;
 } // namespace kq::platform::letters
 
 namespace kq::queries {
+
+// The letters' data, read by the rules.
+using rules::CartaDados;
+using rules::ConfissaoDados;
+using rules::Escritorio;
+using rules::linhaDocumento;
 
 // The (placeholder, value) entries of one letter, filled in this order.
 using LetterEntries = QVector<QPair<QString, QString>>;
@@ -26,16 +30,6 @@ using LetterEntries = QVector<QPair<QString, QString>>;
 void SubstituiCampo(const QString &campo, const QString &valor,
                     kq::platform::letters::LetterDocument &word);
 
-// The field of the recordset's current row; Null (invalid) at its end.
-QVariant fieldOrNull(const kq::data::Recordset &rs, const char *field);
-
-// The office parameters the letters use (invalid QVariant = Null).
-struct Escritorio
-{
-    QVariant empresa, endereco, cidade, telefone, prazo;
-};
-// From the current row of a recordset on "parametros" (all Null at its end).
-Escritorio escritorio(const kq::data::Recordset &parametros);
 // The captions, as the parameters screen shows them, of the office
 // parameters that these placeholders are filled with and that are empty.
 QStringList emptyOfficeParameters(const QStringList &placeholders, const Escritorio &e);
@@ -56,14 +50,6 @@ QString diaTexto(const QDate &date);
 QString mesTexto(const QDate &date);
 QString anoTexto(const QDate &date);
 
-// One line of the cheque list "@documentos" (line end included). Its fields
-// keep the widths of the list's header in the shipped letters ("DOCUMENTO",
-// "DEPÓSITO", "VALOR" right-aligned, "DEVEDOR"), so the lines fall in
-// columns under it; a longer value is kept whole.
-QString linhaDocumento(const QVariant &dsDocumento, const QVariant &dtDeposito,
-                       const QVariant &vlCheque, const QVariant &nmCliente,
-                       const QVariant &nrDocumento);
-
 // The collection-letter templates "Modelo da carta" lists: Word and
 // LibreOffice files.
 QStringList letterTemplatePatterns();
@@ -72,27 +58,10 @@ QStringList letterTemplatePatterns();
 // of no kind (opened unfilled).
 QStringList cartaPlaceholders(const QString &fileName);
 
-// What a collection letter is filled with (invalid QVariant = Null).
-struct CartaDados
-{
-    QVariant nmCliente, dsEndereco, dsBairro, dsCidade, cdCep, nrDocumento; // debtor
-    Escritorio escritorio;
-    QString nomeLoja;   // the store shown in the list
-    QString documentos; // the cheque list
-    QDate hoje;
-};
 QHash<QString, QString> cartaValores(const CartaDados &d);
 // The entries of the letter of that template (empty for no kind).
 LetterEntries cartaEntries(const QString &fileName, const CartaDados &d);
 
-// What the confession of debt is filled with (invalid QVariant = Null).
-struct ConfissaoDados
-{
-    QVariant vlAberto, vlDesconto, vlFinanciado, vlParcela, dt1Vencimento, nrParcelas;
-    QVariant nmCliente, nrDocumento, dsEndereco, dsBairro, nrTelefones;
-    Escritorio escritorio;
-    QDate hoje;
-};
 // The 21 entries of the confession, in order.
 LetterEntries confissaoEntries(const ConfissaoDados &d);
 

@@ -6,14 +6,9 @@
 
 namespace kq::collection::rules {
 
-namespace {
+using kq::core::Money;
 
-// A figure rounded to cents as the "0.00" form shows it (never -0).
-double cents(double value)
-{
-    const double r = kq::core::roundHalfAway(value, 2);
-    return r == 0 ? 0.0 : r;
-}
+namespace {
 
 // A figure at the precision of its plain text: 15 significant digits.
 double plainDigits(double value)
@@ -62,13 +57,13 @@ Calculation calculate(const QVector<Cheque> &cheques, const StoreTerms &terms,
         calc.cheques << c;
     }
 
-    calc.valoraberto = cents(open);
-    calc.vlJuros = cents(interest);
-    calc.vlMulta = cents(open * terms.multa / 100.0);
-    calc.vlHonorarios = cents(open * terms.honorarios / 100.0);
-    calc.correcao = cents(correction);
-    calc.vlTotal = plainDigits(calc.vlJuros + calc.valoraberto + calc.vlMulta + calc.vlHonorarios
-                               + calc.correcao);
+    calc.valoraberto = Money(open);
+    calc.vlJuros = Money(interest);
+    calc.vlMulta = Money(open * terms.multa / 100.0);
+    calc.vlHonorarios = Money(open * terms.honorarios / 100.0);
+    calc.correcao = Money(correction);
+    calc.vlTotal
+        = calc.vlJuros + calc.valoraberto + calc.vlMulta + calc.vlHonorarios + calc.correcao;
     calc.nrParcelas = terms.nrParcelasAcordo;
     calc.vlJurosParcelamento = terms.jurosAcordo;
     return calc;
@@ -82,17 +77,17 @@ double priceInstalment(double amount, double ratePercent, double n)
     return amount / n;
 }
 
-std::optional<Plan> computePlan(double total, double honorarios, double count, double rate)
+std::optional<Plan> computePlan(Money total, Money honorarios, double count, double rate)
 {
     if (!(count > 0) || !std::isfinite(count) || !std::isfinite(rate))
         return std::nullopt;
 
     Plan plan;
-    plan.parcela = priceInstalment(total, rate, count);
-    plan.honorariosParcela = priceInstalment(honorarios, rate, count);
-    plan.vlParcela = cents(plan.parcela);
-    plan.vlFinanciado = plainDigits(count * plan.vlParcela);
-    plan.vlHonorariosParcela = cents(plan.honorariosParcela);
+    plan.parcela = priceInstalment(total.toDouble(), rate, count);
+    plan.honorariosParcela = priceInstalment(honorarios.toDouble(), rate, count);
+    plan.vlParcela = Money(plan.parcela);
+    plan.vlFinanciado = plainDigits(count * plan.vlParcela.toDouble());
+    plan.vlHonorariosParcela = Money(plan.honorariosParcela);
     return plan;
 }
 
@@ -131,7 +126,8 @@ std::optional<QString> readAgreement(const Calculation &calc, const std::optiona
     agreement.vlHonorarios = calc.vlHonorarios;
     agreement.vlCorrecao = calc.correcao;
     agreement.vlParcela = plan->vlParcela;
-    agreement.vlFinanciado = plan->vlFinanciado;
+    // Whole instalments: the count times the instalment, in whole cents.
+    agreement.vlFinanciado = Money(plan->vlFinanciado);
     agreement.vlHonorariosParcela = plan->vlHonorariosParcela;
     agreement.dt1Vencimento = *entries.dtPrimeira;
     return std::nullopt;

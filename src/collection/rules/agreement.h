@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/money.h"
 #include "data/recordsource.h"
 #include "shell/rules/correction.h"
 
@@ -59,12 +60,12 @@ struct Calculation
     // No usable reference factor: every cheque kept its face value.
     bool noReferenceFactor = false;
 
-    double valoraberto = 0;  // rounded to cents
-    double vlJuros = 0;      // rounded to cents
-    double vlMulta = 0;      // rounded to cents
-    double vlHonorarios = 0; // rounded to cents
-    double correcao = 0;     // rounded to cents
-    double vlTotal = 0;      // the five above added, to 15 significant digits
+    kq::core::Money valoraberto;
+    kq::core::Money vlJuros;
+    kq::core::Money vlMulta;
+    kq::core::Money vlHonorarios;
+    kq::core::Money correcao;
+    kq::core::Money vlTotal; // the five above added
     // The store's default count and instalment rate, as stored.
     QString nrParcelas;
     QString vlJurosParcelamento;
@@ -82,11 +83,13 @@ Calculation calculate(const QVector<Cheque> &cheques, const StoreTerms &terms,
 // The monthly instalments of an agreement.
 struct Plan
 {
-    double parcela = 0;             // at full precision
-    double honorariosParcela = 0;   // at full precision
-    double vlParcela = 0;           // the instalment rounded to cents
-    double vlFinanciado = 0;        // count x vlParcela, to 15 significant digits
-    double vlHonorariosParcela = 0; // the fee instalment rounded to cents
+    double parcela = 0;           // at full precision
+    double honorariosParcela = 0; // at full precision
+    kq::core::Money vlParcela;
+    // count x vlParcela, to 15 significant digits (a count typed with
+    // decimals may leave a fraction of a cent).
+    double vlFinanciado = 0;
+    kq::core::Money vlHonorariosParcela;
 };
 
 // Price (annuity) instalment of an amount over n months at a monthly rate in
@@ -95,7 +98,8 @@ double priceInstalment(double amount, double ratePercent, double n);
 
 // The plan of the total and the fees over `count` months at `rate` percent.
 // Empty when the count is not above 0 or the count or rate is not finite.
-std::optional<Plan> computePlan(double total, double honorarios, double count, double rate);
+std::optional<Plan> computePlan(kq::core::Money total, kq::core::Money honorarios, double count,
+                                double rate);
 
 // The count as a whole number from 1 to 32; empty otherwise (also for no
 // number).
@@ -112,18 +116,18 @@ struct Agreement
     QString cdCliente;
     QString cdLoja;
     QDate dtAcordo;
-    double vlAberto = 0;
+    kq::core::Money vlAberto;
     double txJuros = 0;
-    double vlMulta = 0;
-    double vlHonorarios = 0;
+    kq::core::Money vlMulta;
+    kq::core::Money vlHonorarios;
     double vlJurosAcordo = 0;
     int nrParcelas = 0;
-    double vlParcela = 0;
-    double vlCorrecao = 0;
-    double vlFinanciado = 0;
+    kq::core::Money vlParcela;
+    kq::core::Money vlCorrecao;
+    kq::core::Money vlFinanciado;
     QDate dt1Vencimento;
-    double vlJuros = 0;
-    double vlHonorariosParcela = 0;
+    kq::core::Money vlJuros;
+    kq::core::Money vlHonorariosParcela;
     // The cheques of the calculation with the agreement code each carried.
     QVector<Cheque> cheques;
 };

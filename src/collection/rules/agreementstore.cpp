@@ -201,9 +201,10 @@ SaveOutcome saveAgreement(const QString &dbPath, const Agreement &a)
                                   "vl_parcela, vl_correcao, CD_CLIENTE, vl_financiado, "
                                   "dt_1vencimento, vl_juros) "
                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {code, a.dtAcordo, a.cdLoja, a.vlAberto, a.txJuros, a.vlMulta, a.vlHonorarios,
-                    a.vlJurosAcordo, a.nrParcelas, a.vlParcela, a.vlCorrecao, a.cdCliente,
-                    a.vlFinanciado, a.dt1Vencimento, a.vlJuros});
+                   {code, a.dtAcordo, a.cdLoja, a.vlAberto.toDouble(), a.txJuros,
+                    a.vlMulta.toDouble(), a.vlHonorarios.toDouble(), a.vlJurosAcordo, a.nrParcelas,
+                    a.vlParcela.toDouble(), a.vlCorrecao.toDouble(), a.cdCliente,
+                    a.vlFinanciado.toDouble(), a.dt1Vencimento, a.vlJuros.toDouble()});
 
     kq::data::Statement instalment(dbPath,
                                    QStringLiteral("INSERT INTO parcelas (cd_acordo, cd_parcela, "
@@ -211,8 +212,9 @@ SaveOutcome saveAgreement(const QString &dbPath, const Agreement &a)
                                                   "vl_honorarios, CD_CLIENTE, cd_status) "
                                                   "VALUES (?, ?, ?, ?, ?, ?, ?, 'A')"));
     for (int k = 1; k <= a.nrParcelas; ++k) {
-        instalment.run({code, kq::core::formatPadded(k, 2), a.cdLoja, a.vlParcela,
-                        dueDate(a.dt1Vencimento, k), a.vlHonorariosParcela, a.cdCliente});
+        instalment.run({code, kq::core::formatPadded(k, 2), a.cdLoja, a.vlParcela.toDouble(),
+                        dueDate(a.dt1Vencimento, k), a.vlHonorariosParcela.toDouble(),
+                        a.cdCliente});
     }
 
     kq::data::exec(dbPath,

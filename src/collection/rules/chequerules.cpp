@@ -69,7 +69,7 @@ ChequeCheck checkCheque(const QString &dbPath, const ChequeForm &form)
         return c;
     }
     // Stored as shown: cents, so a value that shows as 0,00 is zero.
-    if (kq::core::roundHalfAway(*valor, 2) <= 0) {
+    if (kq::core::Money(*valor) <= kq::core::Money()) {
         c.refusal = ChequeText::valorZerado;
         return c;
     }

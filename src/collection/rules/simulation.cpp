@@ -15,7 +15,7 @@ std::optional<Simulation> simulateInstalments(double total, double taxa, double 
     if (!std::isfinite(p))
         return std::nullopt;
     Simulation s;
-    s.parcela = kq::core::roundHalfAway(p, 2);
+    s.parcela = kq::core::Money(p).toDouble();
     s.totalFinanciado = parcelas * s.parcela;
     return s;
 }

@@ -130,7 +130,7 @@ Correction correctValue(const CorrectionTable &table, double value, const QDate 
 
 double roundedValue(double value)
 {
-    return kq::core::roundHalfAway(value, 2);
+    return kq::core::Money(value).toDouble();
 }
 
 } // namespace kq::shell::rules
