@@ -142,7 +142,7 @@ void frmLogin::formLoad()
         Dialogs::message(noUserMessage());
         auto &registry = kq::platform::ScreenRegistry::instance();
         if (auto *users = registry.get<fusuarios>(QStringLiteral("fusuarios"))) {
-            users->usuario->setText(QStringLiteral("Supervisor"));
+            users->openFor(QStringLiteral("Supervisor"));
             registry.showModal(QStringLiteral("fusuarios"));
         }
         Data1.refresh();
