@@ -1,12 +1,10 @@
 #include "collection/fbaixa.h"
 
-#include "collection/fbaixar.h"
 #include "collection/rules/writeoff.h"
 #include "data/datafolder.h"
 #include "platform/dialogs.h"
 #include "platform/dtpicker.h"
 #include "core/format.h"
-#include "platform/screenregistry.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
 
@@ -23,12 +21,6 @@ namespace kq::collection {
 namespace {
 
 const QString kName = QStringLiteral("fbaixa");
-
-fbaixar *selection()
-{
-    return qobject_cast<fbaixar *>(
-        kq::platform::ScreenRegistry::instance().find(QStringLiteral("fbaixar")));
-}
 
 } // namespace
 
@@ -79,7 +71,6 @@ fbaixa::fbaixa(QWidget *parent)
     layout->addLayout(buttons);
 
     m_db = kq::shell::services::dataPath(kq::data::kDevolvidos);
-    kq::shell::services::trap(kName, [&] { locate(); });
     // The due date is shown only: the dialog opens on the write-off date.
     dt_baixa->setFocus();
 
@@ -87,13 +78,10 @@ fbaixa::fbaixa(QWidget *parent)
     connectTrapped(Command2, &QPushButton::clicked, &QWidget::close);
 }
 
-void fbaixa::locate()
+void fbaixa::openFor(const QString &cdAcordo, const QString &cdParcela)
 {
-    const fbaixar *list = selection();
-    const auto row = list ? list->currentInstalment() : std::nullopt;
-    if (!row)
-        return;
-    const auto found = findInstalment(m_db, row->cdAcordo, row->cdParcela);
+    std::optional<Instalment> found;
+    kq::shell::services::trap(kName, [&] { found = findInstalment(m_db, cdAcordo, cdParcela); });
     if (!found)
         return;
     m_acordo = found->cdAcordo;
@@ -119,8 +107,7 @@ void fbaixa::Command1_Click()
     if (!written)
         kq::platform::Dialogs::message(QStringLiteral("Essa parcela não está mais em aberto; "
                                                       "nada foi baixado!!"));
-    if (fbaixar *list = selection())
-        list->refreshList();
+    emit writeOffTried();
     close();
 }
 

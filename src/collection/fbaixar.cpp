@@ -1,5 +1,6 @@
 #include "collection/fbaixar.h"
 
+#include "collection/fbaixa.h"
 #include "collection/rules/writeoff.h"
 #include "data/datafolder.h"
 #include "platform/dtpicker.h"
@@ -89,8 +90,7 @@ fbaixar::fbaixar(QWidget *parent)
     updateNavigator();
 
     connectTrapped(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
-    connectTrapped(Command3, &QPushButton::clicked,
-                   [] { kq::platform::ScreenRegistry::instance().show(QStringLiteral("fbaixa")); });
+    connectTrapped(Command3, &QPushButton::clicked, [this] { Command3_Click(); });
     connectTrapped(Command2, &QPushButton::clicked, &QWidget::close);
     connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged, [this] { updateNavigator(); });
     connectTrapped(GridEX1, &kq::platform::grid::GridEX::refreshed, [this] { updateNavigator(); });
@@ -103,6 +103,21 @@ void fbaixar::Command1_Click()
         GridEX1->rebind();
         GridEX1->refresh();
     });
+}
+
+void fbaixar::Command3_Click()
+{
+    // An open dialog stays on its instalment; a new one opens on the current row.
+    auto &registry = kq::platform::ScreenRegistry::instance();
+    const QString name = QStringLiteral("fbaixa");
+    if (!registry.find(name)) {
+        if (auto *dialog = registry.get<fbaixa>(name)) {
+            if (const auto row = currentInstalment())
+                dialog->openFor(row->cdAcordo, row->cdParcela);
+            connect(dialog, &fbaixa::writeOffTried, this, &fbaixar::refreshList);
+        }
+    }
+    registry.show(name);
 }
 
 void fbaixar::refreshList()
