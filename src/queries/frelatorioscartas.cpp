@@ -1,6 +1,5 @@
 #include "queries/frelatorioscartas.h"
 
-#include "collection/fvantesca.h"
 #include "data/datafolder.h"
 #include "data/dataerror.h"
 #include "platform/dbcombo.h"
@@ -140,6 +139,11 @@ void frelatorioscartas::Form_Load()
     Data3.setRecordSource(QStringLiteral("select * from  parametros "));
 }
 
+void frelatorioscartas::openFor(const QString &debtor)
+{
+    m_letterDebtor = debtor;
+}
+
 void frelatorioscartas::ds_loja_Click()
 {
     const QString loja = ds_loja->boundText();
@@ -147,7 +151,7 @@ void frelatorioscartas::ds_loja_Click()
         return;
     m_store = loja;
     m_storeName = ds_loja->text();
-    bindCheques(kq::collection::followUpDebtor());
+    bindCheques(m_letterDebtor);
 }
 
 void frelatorioscartas::bindCheques(const QString &debtor)
@@ -174,8 +178,7 @@ void frelatorioscartas::Command2_Click()
         Dialogs::message(QStringLiteral("Escolha a empresa para emitir a carta."));
         return;
     }
-    // The letter goes to the follow-up's debtor as it is now.
-    const QString debtor = kq::collection::followUpDebtor();
+    const QString debtor = m_letterDebtor;
     if (debtor.isEmpty()) {
         Dialogs::message(QStringLiteral("Escolha o devedor no acompanhamento de vantesca."));
         return;
