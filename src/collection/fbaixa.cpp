@@ -4,15 +4,15 @@
 #include "data/datafolder.h"
 #include "platform/dialogs.h"
 #include "platform/dtpicker.h"
+#include "platform/form.h"
 #include "core/format.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
 
+#include <QBoxLayout>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace kq::collection::rules;
 
@@ -46,29 +46,14 @@ fbaixa::fbaixa(QWidget *parent)
     Command2 = new QPushButton(QStringLiteral("&Sair"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
 
-    auto *form = new QFormLayout;
-    const struct
-    {
-        const char *text;
-        QWidget *field;
-    } rows[] = {{"Documento:", nr_documento},
-                {"Vencimento:", dt_vencimento},
-                {"Valor:", vl_titulo},
-                {"Baixa:", dt_baixa}};
-    for (const auto &r : rows) {
-        auto *label = new QLabel(QString::fromUtf8(r.text), this);
-        label->setBuddy(r.field);
-        r.field->setAccessibleName(label->text());
-        form->addRow(label, r.field);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    using namespace kq::platform::form;
+    Column{FieldTable{field(QStringLiteral("Documento:"), nr_documento),
+                      field(QStringLiteral("Vencimento:"), dt_vencimento),
+                      field(QStringLiteral("Valor:"), vl_titulo),
+                      field(QStringLiteral("Baixa:"), dt_baixa)}
+               .nameBoxes(),
+           stretch(), Row{stretch(), Command1, Command2}}
+        .attachTo(this);
 
     m_db = kq::shell::services::dataPath(kq::data::kDevolvidos);
     // The due date is shown only: the dialog opens on the write-off date.

@@ -257,9 +257,18 @@ void Grid::attachTo(QWidget *widget) const
 
 FieldTable::FieldTable(std::initializer_list<Item> rows)
     : m_layout(new QFormLayout)
+    , m_rows(rows)
 {
-    for (const Item &item : rows)
+    for (const Item &item : m_rows)
         item.addTo(m_layout);
+}
+
+FieldTable &FieldTable::nameBoxes()
+{
+    for (const Item &item : m_rows)
+        if (!item.m_caption.isEmpty())
+            item.m_buddy->setAccessibleName(item.m_caption);
+    return *this;
 }
 
 void FieldTable::attachTo(QWidget *widget) const

@@ -198,11 +198,14 @@ class FieldTable
 {
 public:
     FieldTable(std::initializer_list<Item> rows);
+    // Each field's box is known to screen readers by its caption.
+    FieldTable &nameBoxes();
     QFormLayout *layout() const { return m_layout; }
     void attachTo(QWidget *widget) const;
 
 private:
     QFormLayout *m_layout;
+    QList<Item> m_rows;
 };
 
 // The empty box that group() lays out.

@@ -141,6 +141,17 @@ private slots:
         QCOMPARE(box->accessibleName(), accessibleName);
     }
 
+    // A field table asked to name its boxes names the captioned ones only.
+    void fieldTableNamesItsBoxes()
+    {
+        QWidget window;
+        auto *g = named<QLineEdit>(QStringLiteral("g"), &window);
+        auto *k = named<QLineEdit>(QStringLiteral("k"), &window);
+        FieldTable{field(QStringLiteral("&Gama"), g), k}.nameBoxes().attachTo(&window);
+        QCOMPARE(g->accessibleName(), QStringLiteral("&Gama"));
+        QCOMPARE(k->accessibleName(), QString());
+    }
+
     // Each field stands in its row, its caption beside it giving the focus to
     // its box; a field with no caption takes the whole row.
     void fieldTableRows_data()
