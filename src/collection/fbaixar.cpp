@@ -4,15 +4,15 @@
 #include "collection/rules/writeoff.h"
 #include "data/datafolder.h"
 #include "platform/dtpicker.h"
+#include "platform/form.h"
 #include "platform/grid/gridex.h"
 #include "platform/screenregistry.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace kq::collection::rules;
 
@@ -32,14 +32,15 @@ fbaixar::fbaixar(QWidget *parent)
     dt_inicio->setObjectName(QStringLiteral("dt_inicio"));
     dt_fim = new kq::platform::DTPicker(this);
     dt_fim->setObjectName(QStringLiteral("dt_fim"));
-    auto *from = new QLabel(QStringLiteral("Periodo:"), this);
-    from->setBuddy(dt_inicio);
-    dt_inicio->setAccessibleName(from->text());
-    auto *to = new QLabel(QStringLiteral("A"), this);
-    to->setBuddy(dt_fim);
-    dt_fim->setAccessibleName(to->text());
-    Command1 = new QPushButton(QStringLiteral("Filtrar"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    dt_inicio->setAccessibleName(QStringLiteral("Periodo:"));
+    dt_fim->setAccessibleName(QStringLiteral("A"));
+    using namespace kq::platform::form;
+    const Row period{caption(QStringLiteral("Periodo:"), dt_inicio, this),
+                     dt_inicio,
+                     caption(QStringLiteral("A"), dt_fim, this),
+                     dt_fim,
+                     Command1 = button(QStringLiteral("Command1"), QStringLiteral("Filtrar"), this),
+                     stretch()};
 
     GridEX1 = new kq::platform::grid::GridEX(this);
     GridEX1->setObjectName(QStringLiteral("GridEX1"));
@@ -71,22 +72,8 @@ fbaixar::fbaixar(QWidget *parent)
     Command2 = new QPushButton(QStringLiteral("&Sair"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
 
-    auto *period = new QHBoxLayout;
-    period->addWidget(from);
-    period->addWidget(dt_inicio);
-    period->addWidget(to);
-    period->addWidget(dt_fim);
-    period->addWidget(Command1);
-    period->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(navigator);
-    buttons->addStretch();
-    buttons->addWidget(Command3);
-    buttons->addWidget(Command2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(period);
-    layout->addWidget(GridEX1, 1);
-    layout->addLayout(buttons);
+    Column{period, Item(GridEX1).grow(1), Row{navigator, stretch(), Command3, Command2}}.attachTo(
+        this);
     updateNavigator();
 
     connectTrapped(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
