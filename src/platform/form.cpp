@@ -87,6 +87,13 @@ Item stretch(int factor)
     return item;
 }
 
+Item space(int pixels)
+{
+    Item item;
+    item.m_space = pixels;
+    return item;
+}
+
 Item skip(int columns)
 {
     Item item;
@@ -133,6 +140,8 @@ void Item::addTo(QBoxLayout *box) const
         box->addWidget(caption(m_caption, m_buddy, m_buddy->parentWidget()));
     if (m_stretch)
         box->addStretch(m_grow);
+    else if (m_space > 0)
+        box->addSpacing(m_space);
     else if (m_widget)
         box->addWidget(m_widget, m_grow, m_alignment);
     else if (m_layout)

@@ -108,6 +108,7 @@ public:
 
 private:
     friend Item stretch(int factor);
+    friend Item space(int pixels);
     friend Item skip(int columns);
     friend Item field(const QString &caption, QWidget *buddy, const Item &beside);
     friend class Row;
@@ -126,6 +127,7 @@ private:
     QWidget *m_buddy = nullptr;
     Qt::Alignment m_captionAlignment = {};
     bool m_stretch = false;
+    int m_space = 0;
     int m_skip = 0;
     int m_grow = 0;
     Qt::Alignment m_alignment = {};
@@ -135,6 +137,8 @@ private:
 
 // Space that grows, in a row or a column.
 Item stretch(int factor = 0);
+// Space of a fixed size, in a row or a column.
+Item space(int pixels);
 // Empty cells of a grid row.
 Item skip(int columns = 1);
 // A caption and the item beside it; the caption's mnemonic gives the focus
