@@ -69,6 +69,7 @@ private slots:
         Login l({{"001", "BIA", "b"}, {"002", "ANA", "a"}});
         frmLogin *w = l.open();
         QCOMPARE(w->windowTitle(), QString("Login"));
+        kq::test::shot(w, QStringLiteral("frmLogin"));
         QVERIFY(!w->LoginAceito());
         QCOMPARE(w->DBList1->count(), 2);
         QCOMPARE(w->DBList1->item(0)->text(), QString("ANA"));
