@@ -250,6 +250,18 @@ Grid &Grid::horizontalSpacing(int pixels)
     return *this;
 }
 
+Grid &Grid::verticalSpacing(int pixels)
+{
+    m_layout->setVerticalSpacing(pixels);
+    return *this;
+}
+
+Grid &Grid::margins(int left, int top, int right, int bottom)
+{
+    m_layout->setContentsMargins(left, top, right, bottom);
+    return *this;
+}
+
 Grid &Grid::nameBoxes()
 {
     for (const QList<Item> &row : m_rows)

@@ -185,6 +185,9 @@ public:
     Grid &rowStretch(int row, int factor);
     Grid &columnMinimumWidth(int column, int pixels);
     Grid &horizontalSpacing(int pixels);
+    Grid &verticalSpacing(int pixels);
+    // Room left around the cells: left, top, right, bottom.
+    Grid &margins(int left, int top, int right, int bottom);
     // Each field's box is known to screen readers by its caption.
     Grid &nameBoxes();
     QGridLayout *layout() const { return m_layout; }
