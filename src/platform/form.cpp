@@ -209,6 +209,24 @@ Column::Column(std::initializer_list<Item> items)
         item.addTo(m_layout);
 }
 
+Column &Column::spacing(int pixels)
+{
+    m_layout->setSpacing(pixels);
+    return *this;
+}
+
+Column &Column::margins(int pixels)
+{
+    m_layout->setContentsMargins(pixels, pixels, pixels, pixels);
+    return *this;
+}
+
+Column &Column::menuBar(QWidget *bar)
+{
+    m_layout->setMenuBar(bar);
+    return *this;
+}
+
 void Column::attachTo(QWidget *widget) const
 {
     widget->setLayout(m_layout);

@@ -169,6 +169,11 @@ class Column
 {
 public:
     Column(std::initializer_list<Item> items);
+    Column &spacing(int pixels);
+    // Room left around the items, on every side.
+    Column &margins(int pixels);
+    // A menu bar above the items, across the whole width.
+    Column &menuBar(QWidget *bar);
     QBoxLayout *layout() const { return m_layout; }
     void attachTo(QWidget *widget) const;
 
