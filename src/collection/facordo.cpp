@@ -1,7 +1,6 @@
 #include "collection/facordo.h"
 
 #include "collection/rules/agreementstore.h"
-#include "collection/fvantesca.h"
 #include "data/datafolder.h"
 #include "platform/dbcombo.h"
 #include "platform/dialogs.h"
@@ -90,8 +89,6 @@ facordo::facordo(QWidget *parent)
         ds_loja->setCurrentRow(-1);
     });
     dt_primeira->setMask(QStringLiteral("##/##/####"));
-    m_debtor = followUpDebtor();
-    cd_cliente->setText(m_debtor);
     cd_ref->setMask(QStringLiteral("####/##"));
     cd_ref->setText(kq::core::formatYearMonth(QDate::currentDate()));
     lookUpFactor();
@@ -104,6 +101,14 @@ facordo::facordo(QWidget *parent)
     vl_jurosparcelamento->installEventFilter(this);
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
     connectTrapped(Command1, &QPushButton::clicked, &QWidget::close);
+}
+
+void facordo::openFor(const QString &debtor)
+{
+    if (!m_debtor.isEmpty())
+        return;
+    m_debtor = debtor;
+    cd_cliente->setText(m_debtor);
 }
 
 void facordo::buildControls()
@@ -281,25 +286,11 @@ void facordo::CalculaAcordo()
 void facordo::calculateFor(const QString &storeCode)
 {
     m_state = State();
-    // The screen keeps the debtor it opened with, whatever the follow-up
-    // screen selects meanwhile: an agreement is never made over another
-    // debtor's cheques.
-    const QString current = followUpDebtor();
-    if (m_debtor.isEmpty()) {
-        m_debtor = current;
-        cd_cliente->setText(m_debtor);
-    }
     if (m_debtor.isEmpty()) {
         Command2->setEnabled(false);
         Dialogs::message(QStringLiteral("Escolha o inadimplente no acompanhamento antes de "
                                         "calcular o acordo!!"));
         return;
-    }
-    if (!current.isEmpty() && current != m_debtor) {
-        Dialogs::message(QStringLiteral("O acompanhamento está em outro inadimplente. "
-                                        "Este cálculo continua com o inadimplente %1; "
-                                        "para outro, feche esta tela e abra-a de novo.")
-                             .arg(m_debtor));
     }
 
     const auto terms = loadStoreTerms(m_db, storeCode);

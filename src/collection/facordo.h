@@ -21,17 +21,20 @@ class GridEX;
 
 namespace kq::collection {
 
-// "Cálculo de Acordos": prices the settlement of the follow-up screen's debtor
-// at one store and saves it as an agreement with its instalments.
+// "Cálculo de Acordos": prices the settlement of one debtor at one store and
+// saves it as an agreement with its instalments.
 class facordo : public kq::platform::Screen
 {
     Q_OBJECT
 public:
     explicit facordo(QWidget *parent = nullptr);
 
-    // The debtor of this screen: taken from the follow-up screen when the
-    // screen opens (or at the first store choice when none was selected then),
-    // and kept while the screen is open.
+    // Works for debtor from now on. A screen that already has its debtor keeps
+    // it while it is open: an agreement is never made over another debtor's
+    // cheques.
+    void openFor(const QString &debtor);
+
+    // The debtor of this screen ("" before it is opened for one).
     QString debtor() const { return m_debtor; }
 
 protected:

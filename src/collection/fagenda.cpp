@@ -11,14 +11,13 @@
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
 
+#include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
 
 using namespace kq::collection::rules;
 
@@ -73,7 +72,7 @@ void fagenda::buildControls()
     using namespace kq::platform::form;
     resize(900, 600);
 
-    auto *frame = new QGroupBox(QStringLiteral("Agenda Contatos"), this);
+    auto *frame = newGroup(QStringLiteral("Agenda Contatos"), this, QString());
     nm_cliente = named<kq::platform::DBCombo>(QStringLiteral("nm_cliente"), frame);
     dt_marcada = named<kq::platform::DTPicker>(QStringLiteral("dt_marcada"), frame);
     DS_hISTORICO = named<QPlainTextEdit>(QStringLiteral("DS_hISTORICO"), frame);
@@ -82,44 +81,30 @@ void fagenda::buildControls()
     cobrador = named<kq::platform::DBCombo>(QStringLiteral("cobrador"), frame);
     cd_agenda = named<QLabel>(QStringLiteral("cd_agenda"), frame);
     cd_agenda->setAccessibleName(QStringLiteral("cd_agenda"));
-    auto *fields = new QGridLayout(frame);
-    const int row = addRows(fields,
-                            {{QStringLiteral("Cliente.:"), nm_cliente},
-                             {QStringLiteral("Data..:"), dt_marcada},
-                             {QStringLiteral("Histórico:"), DS_hISTORICO},
-                             {QStringLiteral("Responsável :"), cobrador}},
-                            {.captionAlignment = Qt::AlignTop, .nameBoxes = true});
-    fields->addWidget(cd_agenda, row, 1);
-    fields->setColumnStretch(1, 1);
+    Grid{{field(QStringLiteral("Cliente.:"), nm_cliente).alignCaption(Qt::AlignTop)},
+         {field(QStringLiteral("Data..:"), dt_marcada).alignCaption(Qt::AlignTop)},
+         {field(QStringLiteral("Histórico:"), DS_hISTORICO).alignCaption(Qt::AlignTop)},
+         {field(QStringLiteral("Responsável :"), cobrador).alignCaption(Qt::AlignTop)},
+         {skip(), cd_agenda}}
+        .nameBoxes()
+        .columnStretch(1, 1)
+        .attachTo(frame);
 
-    auto *filters = new QGroupBox(QStringLiteral("Filtros"), this);
+    auto *filters = newGroup(QStringLiteral("Filtros"), this, QString());
     Option1 = named<QRadioButton>(QStringLiteral("Option1"), filters, QStringLiteral("Todos"));
     Option2 = named<QRadioButton>(QStringLiteral("Option2"), filters, QStringLiteral("Executados"));
     Option3 = named<QRadioButton>(QStringLiteral("Option3"), filters, QStringLiteral("Aberto"));
-    auto *filterLayout = new QVBoxLayout(filters);
-    filterLayout->addWidget(Option1);
-    filterLayout->addWidget(Option2);
-    filterLayout->addWidget(Option3);
+    Column{Option1, Option2, Option3}.attachTo(filters);
 
     Command3 = button(QStringLiteral("Command3"), QStringLiteral("&Agendar Novo Contato"), this);
     Command2 = button(QStringLiteral("Command2"), QStringLiteral("Excluir"), this);
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Sair"), this);
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(filters);
-    buttons->addStretch();
-    buttons->addWidget(Command3);
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
-
     GridEX1 = named<kq::platform::grid::GridEX>(QStringLiteral("GridEX1"), this);
     buildGrid();
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(frame, 1);
-    top->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top);
-    layout->addWidget(GridEX1, 1);
+    Column{Row{Item(frame).grow(1), Column{filters, stretch(), Command3, Command2, Command1}},
+           Item(GridEX1).grow(1)}
+        .attachTo(this);
 }
 
 void fagenda::buildGrid()

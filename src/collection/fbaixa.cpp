@@ -1,20 +1,18 @@
 #include "collection/fbaixa.h"
 
-#include "collection/fbaixar.h"
 #include "collection/rules/writeoff.h"
 #include "data/datafolder.h"
 #include "platform/dialogs.h"
 #include "platform/dtpicker.h"
+#include "platform/form.h"
 #include "core/format.h"
-#include "platform/screenregistry.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
 
+#include <QBoxLayout>
 #include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace kq::collection::rules;
 
@@ -23,12 +21,6 @@ namespace kq::collection {
 namespace {
 
 const QString kName = QStringLiteral("fbaixa");
-
-fbaixar *selection()
-{
-    return qobject_cast<fbaixar *>(
-        kq::platform::ScreenRegistry::instance().find(QStringLiteral("fbaixar")));
-}
 
 } // namespace
 
@@ -54,32 +46,16 @@ fbaixa::fbaixa(QWidget *parent)
     Command2 = new QPushButton(QStringLiteral("&Sair"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
 
-    auto *form = new QFormLayout;
-    const struct
-    {
-        const char *text;
-        QWidget *field;
-    } rows[] = {{"Documento:", nr_documento},
-                {"Vencimento:", dt_vencimento},
-                {"Valor:", vl_titulo},
-                {"Baixa:", dt_baixa}};
-    for (const auto &r : rows) {
-        auto *label = new QLabel(QString::fromUtf8(r.text), this);
-        label->setBuddy(r.field);
-        r.field->setAccessibleName(label->text());
-        form->addRow(label, r.field);
-    }
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    buttons->addWidget(Command2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    using namespace kq::platform::form;
+    Column{FieldTable{field(QStringLiteral("Documento:"), nr_documento),
+                      field(QStringLiteral("Vencimento:"), dt_vencimento),
+                      field(QStringLiteral("Valor:"), vl_titulo),
+                      field(QStringLiteral("Baixa:"), dt_baixa)}
+               .nameBoxes(),
+           stretch(), Row{stretch(), Command1, Command2}}
+        .attachTo(this);
 
     m_db = kq::shell::services::dataPath(kq::data::kDevolvidos);
-    kq::shell::services::trap(kName, [&] { locate(); });
     // The due date is shown only: the dialog opens on the write-off date.
     dt_baixa->setFocus();
 
@@ -87,13 +63,10 @@ fbaixa::fbaixa(QWidget *parent)
     connectTrapped(Command2, &QPushButton::clicked, &QWidget::close);
 }
 
-void fbaixa::locate()
+void fbaixa::openFor(const QString &cdAcordo, const QString &cdParcela)
 {
-    const fbaixar *list = selection();
-    const auto row = list ? list->currentInstalment() : std::nullopt;
-    if (!row)
-        return;
-    const auto found = findInstalment(m_db, row->cdAcordo, row->cdParcela);
+    std::optional<Instalment> found;
+    kq::shell::services::trap(kName, [&] { found = findInstalment(m_db, cdAcordo, cdParcela); });
     if (!found)
         return;
     m_acordo = found->cdAcordo;
@@ -119,8 +92,7 @@ void fbaixa::Command1_Click()
     if (!written)
         kq::platform::Dialogs::message(QStringLiteral("Essa parcela não está mais em aberto; "
                                                       "nada foi baixado!!"));
-    if (fbaixar *list = selection())
-        list->refreshList();
+    emit writeOffTried();
     close();
 }
 

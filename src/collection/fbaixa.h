@@ -2,6 +2,8 @@
 
 #include "platform/screen.h"
 
+#include <QString>
+
 class QLabel;
 class QPushButton;
 
@@ -11,17 +13,27 @@ class DTPicker;
 
 namespace kq::collection {
 
-// "Baixa de Titulos": writes off the instalment that was current in the
-// selection list when the dialog opened.
+// "Baixa de Titulos": writes off the instalment it was opened for.
 class fbaixa : public kq::platform::Screen
 {
     Q_OBJECT
 public:
     explicit fbaixa(QWidget *parent = nullptr);
 
+    // Shows the open instalment cdParcela of agreement cdAcordo; the dialog
+    // stays empty when there is no such instalment.
+    void openFor(const QString &cdAcordo, const QString &cdParcela);
+
     // The instalment found on opening ("" when none was).
     QString acordo() const { return m_acordo; }
     QString parcela() const { return m_parcela; }
+
+signals:
+    // "Baixar e Sair" went to the database, whether a row changed or not.
+    void writeOffTried();
+
+private:
+    void Command1_Click(); // "Baixar e Sair"
 
     QLabel *nr_documento = nullptr;
     kq::platform::DTPicker *dt_vencimento = nullptr;
@@ -29,10 +41,6 @@ public:
     kq::platform::DTPicker *dt_baixa = nullptr;
     QPushButton *Command1 = nullptr;
     QPushButton *Command2 = nullptr;
-
-private:
-    void locate();
-    void Command1_Click(); // "Baixar e Sair"
 
     QString m_db;
     QString m_acordo;

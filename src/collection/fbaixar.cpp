@@ -1,17 +1,18 @@
 #include "collection/fbaixar.h"
 
+#include "collection/fbaixa.h"
 #include "collection/rules/writeoff.h"
 #include "data/datafolder.h"
 #include "platform/dtpicker.h"
+#include "platform/form.h"
 #include "platform/grid/gridex.h"
 #include "platform/screenregistry.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
 
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 using namespace kq::collection::rules;
 
@@ -31,14 +32,15 @@ fbaixar::fbaixar(QWidget *parent)
     dt_inicio->setObjectName(QStringLiteral("dt_inicio"));
     dt_fim = new kq::platform::DTPicker(this);
     dt_fim->setObjectName(QStringLiteral("dt_fim"));
-    auto *from = new QLabel(QStringLiteral("Periodo:"), this);
-    from->setBuddy(dt_inicio);
-    dt_inicio->setAccessibleName(from->text());
-    auto *to = new QLabel(QStringLiteral("A"), this);
-    to->setBuddy(dt_fim);
-    dt_fim->setAccessibleName(to->text());
-    Command1 = new QPushButton(QStringLiteral("Filtrar"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
+    dt_inicio->setAccessibleName(QStringLiteral("Periodo:"));
+    dt_fim->setAccessibleName(QStringLiteral("A"));
+    using namespace kq::platform::form;
+    const Row period{caption(QStringLiteral("Periodo:"), dt_inicio, this),
+                     dt_inicio,
+                     caption(QStringLiteral("A"), dt_fim, this),
+                     dt_fim,
+                     Command1 = button(QStringLiteral("Command1"), QStringLiteral("Filtrar"), this),
+                     stretch()};
 
     GridEX1 = new kq::platform::grid::GridEX(this);
     GridEX1->setObjectName(QStringLiteral("GridEX1"));
@@ -70,27 +72,12 @@ fbaixar::fbaixar(QWidget *parent)
     Command2 = new QPushButton(QStringLiteral("&Sair"), this);
     Command2->setObjectName(QStringLiteral("Command2"));
 
-    auto *period = new QHBoxLayout;
-    period->addWidget(from);
-    period->addWidget(dt_inicio);
-    period->addWidget(to);
-    period->addWidget(dt_fim);
-    period->addWidget(Command1);
-    period->addStretch();
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(navigator);
-    buttons->addStretch();
-    buttons->addWidget(Command3);
-    buttons->addWidget(Command2);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(period);
-    layout->addWidget(GridEX1, 1);
-    layout->addLayout(buttons);
+    Column{period, Item(GridEX1).grow(1), Row{navigator, stretch(), Command3, Command2}}.attachTo(
+        this);
     updateNavigator();
 
     connectTrapped(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
-    connectTrapped(Command3, &QPushButton::clicked,
-                   [] { kq::platform::ScreenRegistry::instance().show(QStringLiteral("fbaixa")); });
+    connectTrapped(Command3, &QPushButton::clicked, [this] { Command3_Click(); });
     connectTrapped(Command2, &QPushButton::clicked, &QWidget::close);
     connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged, [this] { updateNavigator(); });
     connectTrapped(GridEX1, &kq::platform::grid::GridEX::refreshed, [this] { updateNavigator(); });
@@ -103,6 +90,21 @@ void fbaixar::Command1_Click()
         GridEX1->rebind();
         GridEX1->refresh();
     });
+}
+
+void fbaixar::Command3_Click()
+{
+    // An open dialog stays on its instalment; a new one opens on the current row.
+    auto &registry = kq::platform::ScreenRegistry::instance();
+    const QString name = QStringLiteral("fbaixa");
+    if (!registry.find(name)) {
+        if (auto *dialog = registry.get<fbaixa>(name)) {
+            if (const auto row = currentInstalment())
+                dialog->openFor(row->cdAcordo, row->cdParcela);
+            connect(dialog, &fbaixa::writeOffTried, this, &fbaixar::refreshList);
+        }
+    }
+    registry.show(name);
 }
 
 void fbaixar::refreshList()

@@ -29,15 +29,6 @@ public:
     // Reads the list again with the query of the last "Filtrar".
     void refreshList();
 
-    // The agreement and instalment numbers of the current row.
-    struct InstalmentRow
-    {
-        QString cdAcordo;
-        QString cdParcela;
-    };
-    // Empty when the list stands on no instalment (none listed, or a group row).
-    std::optional<InstalmentRow> currentInstalment() const;
-
     kq::platform::DTPicker *dt_inicio = nullptr;
     kq::platform::DTPicker *dt_fim = nullptr;
     QPushButton *Command1 = nullptr;
@@ -47,7 +38,17 @@ public:
     QLabel *navigator = nullptr;
 
 private:
+    // The agreement and instalment numbers of the current row.
+    struct InstalmentRow
+    {
+        QString cdAcordo;
+        QString cdParcela;
+    };
+    // Empty when the list stands on no instalment (none listed, or a group row).
+    std::optional<InstalmentRow> currentInstalment() const;
+
     void Command1_Click(); // "Filtrar"
+    void Command3_Click(); // "Baixar"
     void updateNavigator();
 };
 

@@ -1,5 +1,6 @@
 #include "collection/fvantesca.h"
 
+#include "collection/facordo.h"
 #include "collection/rules/followup.h"
 #include "collection/rules/simulation.h"
 #include "data/datafolder.h"
@@ -119,6 +120,8 @@ fvantesca::fvantesca(QWidget *parent)
     setEnterAsTab(true);
     buildControls();
     Form_Load();
+    // A letter screen left open goes on with this screen's debtor.
+    tellLetters(kq::platform::ScreenRegistry::instance().find(QStringLiteral("frelatorioscartas")));
 }
 
 QString fvantesca::dbPath() const
@@ -217,6 +220,11 @@ void fvantesca::buildControls()
     connectTrapped(Command4, &QPushButton::clicked, &fvantesca::Command4_Click);
     connectTrapped(Command5, &QPushButton::clicked, &fvantesca::Command5_Click);
     connectTrapped(GridEX2, &GridEX::rowChanged, &fvantesca::debtorRowChanged);
+    const auto tellDebtor = [this] {
+        emit currentDebtorChanged(currentDebtor());
+    };
+    connect(GridEX2, &GridEX::rowChanged, this, tellDebtor);
+    connect(GridEX2, &GridEX::refreshed, this, tellDebtor);
     connectTrapped(GridEX1, &GridEX::rowChanged, &fvantesca::contactRowChanged);
     kq::platform::setTextLimit(DS_hISTORICO, kHistoryLimit);
     juros->installEventFilter(this);
@@ -235,16 +243,14 @@ void fvantesca::Form_Load()
     kq::shell::services::showUsuarioLogado(cobrador);
 }
 
+fvantesca::~fvantesca()
+{
+    emit currentDebtorChanged(QString());
+}
+
 QString fvantesca::currentDebtor() const
 {
     return GridEX2->hasCurrentRecord() ? GridEX2->value(2).toString() : QString();
-}
-
-QString followUpDebtor()
-{
-    auto *followUp = qobject_cast<fvantesca *>(
-        kq::platform::ScreenRegistry::instance().find(QStringLiteral("fvantesca")));
-    return followUp ? followUp->currentDebtor() : QString();
 }
 
 void fvantesca::debtorRowChanged()
@@ -385,7 +391,19 @@ void fvantesca::Command5_Click()
 
 void fvantesca::Command1_Click()
 {
-    kq::platform::ScreenRegistry::instance().show(QStringLiteral("frelatorioscartas"));
+    tellLetters(kq::platform::ScreenRegistry::instance().show(QStringLiteral("frelatorioscartas")));
+}
+
+void fvantesca::tellLetters(QWidget *letters)
+{
+    // The letter screen writes to this screen's current debtor, whichever it
+    // is when the letter is made. It is known here by name only: the letters
+    // build on this library, not the other way round.
+    if (!letters)
+        return;
+    QMetaObject::invokeMethod(letters, "openFor", Q_ARG(QString, currentDebtor()));
+    connect(this, SIGNAL(currentDebtorChanged(QString)), letters, SLOT(openFor(QString)),
+            Qt::UniqueConnection);
 }
 
 void fvantesca::Command2_Click()
@@ -400,7 +418,10 @@ void fvantesca::Command3_Click()
 
 void fvantesca::Command4_Click()
 {
-    kq::platform::ScreenRegistry::instance().show(QStringLiteral("facordo"));
+    auto &registry = kq::platform::ScreenRegistry::instance();
+    if (auto *agreement = registry.get<facordo>(QStringLiteral("facordo")))
+        agreement->openFor(currentDebtor());
+    registry.show(QStringLiteral("facordo"));
 }
 
 void fvantesca::simulate()

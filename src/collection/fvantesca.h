@@ -22,12 +22,13 @@ namespace kq::collection {
 // contact count, the chosen debtor's cheques, contacts, total debt and
 // average delay, a new contact, and the instalment simulation. The current
 // debtor is column 2 of the current row of GridEX2; the agreement and letter
-// screens ask for it through currentDebtor().
+// screens are opened for it.
 class fvantesca : public kq::platform::Screen
 {
     Q_OBJECT
 public:
     explicit fvantesca(QWidget *parent = nullptr);
+    ~fvantesca() override;
 
     // The debtor whose cheques and contacts are shown ("" before the first
     // choice).
@@ -46,6 +47,11 @@ public:
     void juros_LostFocus();
     void parcelas_LostFocus();
 
+signals:
+    // The current debtor may have changed (currentDebtor()); "" when this
+    // screen goes.
+    void currentDebtorChanged(const QString &debtor);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -53,6 +59,7 @@ protected:
 private:
     void buildControls();
     void Form_Load();
+    void tellLetters(QWidget *letters);
     void debtorRowChanged();
     void showDebtor(const QString &code);
     // The shown debtor's cheques, total debt and average delay, read anew.
@@ -88,9 +95,5 @@ private:
     QString m_chosenContact; // CD_VANTESCA the delete acts on
     bool m_quiet = false;    // grid re-fetches of our own: no row-change work
 };
-
-// The open follow-up screen's current debtor ("" when the screen is not open
-// or stands on no debtor).
-QString followUpDebtor();
 
 } // namespace kq::collection

@@ -6,6 +6,7 @@
 #include "cube/engine/dcube.h"
 #include "platform/dialogs.h"
 #include "platform/screenregistry.h"
+#include "platform/form.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -80,26 +81,16 @@ DataMarkersEditorForm::DataMarkersEditorForm(QWidget *parent)
     cmdDMBackColor->setFixedWidth(60);
     cmdDMForeColor->setFixedWidth(60);
 
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(lblDataField, 0, 0);
-    grid->addWidget(cboDataMarkerField, 0, 1, 1, 3);
-    grid->addWidget(lblRange, 1, 0);
-    grid->addWidget(txtLimit[0], 1, 1);
-    grid->addWidget(lblRangeTo, 1, 2);
-    grid->addWidget(txtLimit[1], 1, 3);
-    grid->addWidget(lblBackColor, 2, 0);
-    grid->addWidget(cmdDMBackColor, 2, 1, Qt::AlignLeft);
-    grid->addWidget(lblForeColor, 3, 0);
-    grid->addWidget(cmdDMForeColor, 3, 1, Qt::AlignLeft);
-    auto *buttons = new QVBoxLayout;
-    buttons->addWidget(cmdAdd);
-    buttons->addWidget(cmdDelete);
-    buttons->addStretch();
-    grid->addLayout(buttons, 4, 0);
-    grid->addWidget(lstRanges, 4, 1, 1, 3);
-    grid->setRowStretch(4, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
+    using namespace kq::platform::form;
+    Grid{{lblDataField, Item(cboDataMarkerField).span(3)},
+         {lblRange, txtLimit[0], lblRangeTo, txtLimit[1]},
+         {lblBackColor, Item(cmdDMBackColor).align(Qt::AlignLeft)},
+         {lblForeColor, Item(cmdDMForeColor).align(Qt::AlignLeft)},
+         {Column{cmdAdd, cmdDelete, stretch()}, Item(lstRanges).span(3)}}
+        .rowStretch(4, 1)
+        .columnStretch(1, 1)
+        .columnStretch(3, 1)
+        .attachTo(this);
     lblRangeTo->setMinimumWidth(lblRangeTo->sizeHint().width());
     resize(360, 300);
 

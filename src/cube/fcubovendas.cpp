@@ -207,11 +207,7 @@ void fcubovendas::buildControls()
     setWindowTitle(QStringLiteral("Bi - Business Inteligence"));
     setTwipsSize(13500, 8700);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     menuBar = named<QMenuBar>(QStringLiteral("menuBar"), this);
-    layout->setMenuBar(menuBar);
     MenuOpcoes = menuBar->addMenu(QStringLiteral("Menu Opções"));
     MenuOpcoes->setObjectName(QStringLiteral("MenuOpcoes"));
     auto addItem = [this](const char *name, const QString &caption) {
@@ -229,7 +225,7 @@ void fcubovendas::buildControls()
     Exportar = addItem("Exportar", QStringLiteral("Exportar"));
 
     m_client = named<QWidget>(QStringLiteral("client"), this);
-    layout->addWidget(m_client, 1);
+    Column{Item(m_client).grow(1)}.margins(0).spacing(0).menuBar(menuBar).attachTo(this);
 
     TopPicture = named<GradientPicture>(QStringLiteral("TopPicture"), m_client);
     TopPicture->resize(twipsToPixels(13320), twipsToPixels(1050));
@@ -247,17 +243,12 @@ void fcubovendas::buildControls()
 
     LeftPicture = named<GradientPicture>(QStringLiteral("LeftPicture"), m_client);
     LeftPicture->resize(twipsToPixels(2400), twipsToPixels(6000));
-    auto *left = new QVBoxLayout(LeftPicture);
-    left->setContentsMargins(6, 6, 6, 6);
     lstVisDataField = named<QListWidget>(QStringLiteral("lstVisDataField"), LeftPicture);
     lstVisDataField->setAccessibleName(QStringLiteral("lstVisDataField"));
     lstVisDataField->setMaximumHeight(twipsToPixels(1500));
     cmdPreview = button(QStringLiteral("cmdPreview"), QStringLiteral("Print Preview"), LeftPicture);
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("Sair"), LeftPicture);
-    left->addWidget(lstVisDataField);
-    left->addWidget(cmdPreview);
-    left->addStretch(1);
-    left->addWidget(Command1);
+    Column{lstVisDataField, cmdPreview, stretch(1), Command1}.margins(6).attachTo(LeftPicture);
 
     DCube1 = named<DCube>(QStringLiteral("DCube1"), m_client);
     StatusBar1 = named<kq::platform::StatusBar>(QStringLiteral("StatusBar1"), m_client, 4);

@@ -5,6 +5,7 @@
 #include "cube/engine/dcube.h"
 #include "platform/dialogs.h"
 #include "shell/services/procedures.h"
+#include "platform/form.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -61,21 +62,12 @@ fexport::fexport(QWidget *parent)
     cmdExport = new QPushButton(QStringLiteral("Exportar"), Frame1);
     cmdExport->setObjectName(QStringLiteral("cmdExport"));
 
-    auto *left = new QVBoxLayout;
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             robHTML, robExcel, ckbIncludeTotals, ckbExportFormattedNumbers, ckbIncludeAttribColors,
-             ckbMergeRowsAndColumns, ShowFileCheck})
-        left->addWidget(w);
-    left->addStretch(1);
-    auto *right = new QVBoxLayout;
-    right->addWidget(lblVisDataFields);
-    right->addWidget(lstVisDataField, 1);
-    right->addWidget(cmdExport);
-    auto *frame = new QGridLayout(Frame1);
-    frame->addLayout(left, 0, 0);
-    frame->addLayout(right, 0, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Frame1);
+    using namespace kq::platform::form;
+    Grid{{Column{robHTML, robExcel, ckbIncludeTotals, ckbExportFormattedNumbers,
+                 ckbIncludeAttribColors, ckbMergeRowsAndColumns, ShowFileCheck, stretch(1)},
+          Column{lblVisDataFields, Item(lstVisDataField).grow(1), cmdExport}}}
+        .attachTo(Frame1);
+    Column{Frame1}.attachTo(this);
 
     connectTrapped(cmdExport, &QPushButton::clicked, &fexport::cmdExport_Click);
     connectTrapped(lstVisDataField, &QListWidget::itemChanged, &fexport::lstVisDataField_ItemCheck);

@@ -3,6 +3,7 @@
 #include "cube/cubetochartdata.h"
 #include "platform/chart/mschart.h"
 #include "cube/engine/dcube.h"
+#include "platform/form.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -39,31 +40,31 @@ frmMSChart::frmMSChart(QWidget *parent)
         QRadioButton **member;
         const char *name;
         const char *caption;
-        int row;
-        int column;
     };
-    // The design's three columns of options, in its tab order.
+    // The design's options, in its tab order.
     const Option options[] = {
-        {&opcao1, "opcao1", "Barra 3D", 0, 0},    {&opcao2, "opcao2", "Barra 2D", 1, 0},
-        {&opcao3, "opcao3", "Pie 2D", 0, 2},      {&linha3d, "linha3d", "Linhas 3D", 0, 1},
-        {&linha2d, "linha2d", "Linhas 2D", 1, 1}, {&area3d, "area3d", "Área 3D", 2, 0},
-        {&area2d, "area2d", "Área 2D", 3, 0},     {&step3d, "step3d", "Step 3D", 2, 1},
-        {&step2d, "step2d", "Step 2D", 3, 1},
+        {&opcao1, "opcao1", "Barra 3D"},    {&opcao2, "opcao2", "Barra 2D"},
+        {&opcao3, "opcao3", "Pie 2D"},      {&linha3d, "linha3d", "Linhas 3D"},
+        {&linha2d, "linha2d", "Linhas 2D"}, {&area3d, "area3d", "Área 3D"},
+        {&area2d, "area2d", "Área 2D"},     {&step3d, "step3d", "Step 3D"},
+        {&step2d, "step2d", "Step 2D"},
     };
-    auto *grid = new QGridLayout(Frame1);
-    grid->setContentsMargins(8, 2, 8, 4);
-    grid->setVerticalSpacing(0);
     QWidget *previous = nullptr;
     for (const Option &o : options) {
         auto *button = new QRadioButton(QString::fromUtf8(o.caption), Frame1);
         button->setObjectName(QLatin1String(o.name));
-        grid->addWidget(button, o.row, o.column);
         connectTrapped(button, &QRadioButton::clicked, &frmMSChart::ApplyChartType);
         if (previous)
             setTabOrder(previous, button);
         previous = button;
         *o.member = button;
     }
+    // The design's three columns of options.
+    using namespace kq::platform::form;
+    Grid{{opcao1, linha3d, opcao3}, {opcao2, linha2d}, {area3d, step3d}, {area2d, step2d}}
+        .margins(8, 2, 8, 4)
+        .verticalSpacing(0)
+        .attachTo(Frame1);
     // The frame keeps its designed place and grows only when its texts need it.
     const QSize need = Frame1->sizeHint();
     const QRect designed = twips(0, 7080, 4815, 1455);

@@ -1,6 +1,7 @@
 #include "cube/passwordform.h"
 
 #include "platform/screenregistry.h"
+#include "platform/form.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -32,14 +33,8 @@ PasswordForm::PasswordForm(QWidget *parent)
     CancelButton->setObjectName(QStringLiteral("CancelButton"));
     setDialogKeys(OKButton, CancelButton);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(PromptLabel);
-    layout->addWidget(ValueTextbox);
-    layout->addLayout(buttons);
+    using namespace kq::platform::form;
+    Column{PromptLabel, ValueTextbox, Row{stretch(1), OKButton, CancelButton}}.attachTo(this);
 
     connectTrapped(OKButton, &QPushButton::clicked, &PasswordForm::OKButton_Click);
     connectTrapped(CancelButton, &QPushButton::clicked, &PasswordForm::CancelButton_Click);

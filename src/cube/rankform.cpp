@@ -4,6 +4,7 @@
 #include "cube/engine/dcube.h"
 #include "platform/dialogs.h"
 #include "shell/services/procedures.h"
+#include "platform/form.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -63,20 +64,13 @@ RankForm::RankForm(QWidget *parent)
     CloseButton->setDefault(true);
     setDialogKeys(CloseButton, CloseButton);
 
-    auto *sort = new QVBoxLayout;
-    sort->addWidget(SortOrderLabel);
-    for (QRadioButton *option : SortOption)
-        sort->addWidget(option);
-    sort->addSpacing(8);
-    sort->addWidget(MeasureComboLabel);
-    sort->addWidget(cboDataFields);
-    sort->addStretch(1);
-    sort->addWidget(CloseButton);
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(DimensionFieldListLabel, 0, 0);
-    grid->addWidget(lstAxisFields, 1, 0);
-    grid->addLayout(sort, 1, 1);
-    grid->setColumnStretch(0, 1);
+    using namespace kq::platform::form;
+    Grid{{DimensionFieldListLabel},
+         {lstAxisFields,
+          Column{SortOrderLabel, SortOption[0], SortOption[1], SortOption[2], space(8),
+                 MeasureComboLabel, cboDataFields, stretch(1), CloseButton}}}
+        .columnStretch(0, 1)
+        .attachTo(this);
 
     connectTrapped(lstAxisFields, &QListWidget::currentRowChanged, &RankForm::lstAxisFields_Click);
     connectTrapped(cboDataFields, &QComboBox::currentIndexChanged, &RankForm::cboDataFields_Click);

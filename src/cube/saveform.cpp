@@ -4,6 +4,7 @@
 #include "cube/engine/dcube.h"
 #include "platform/dialogs.h"
 #include "core/errorinfo.h"
+#include "platform/form.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -53,6 +54,7 @@ SaveForm::SaveForm(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Rotina para Salvar lay-out "));
     setTwipsSize(6000, 4700);
+    using namespace kq::platform::form;
 
     SaveOptionFrame = new QGroupBox(QStringLiteral("Opções de Salvamento"), this);
     SaveOptionFrame->setObjectName(QStringLiteral("SaveOptionFrame"));
@@ -61,12 +63,9 @@ SaveForm::SaveForm(QWidget *parent)
     CompressionCheck = new QCheckBox(QStringLiteral("Compactar"), SaveOptionFrame);
     CompressionCheck->setObjectName(QStringLiteral("CompressionCheck"));
     CompressionCheck->setChecked(true);
-    auto *options = new QVBoxLayout(SaveOptionFrame);
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < 2; ++i)
         SaveOption[i]->setObjectName(QStringLiteral("SaveOption(%1)").arg(i));
-        options->addWidget(SaveOption[i]);
-    }
-    options->addWidget(CompressionCheck);
+    Column{SaveOption[0], SaveOption[1], CompressionCheck}.attachTo(SaveOptionFrame);
     SaveOption[0]->setChecked(true);
 
     cmdSavePath = new QPushButton(QStringLiteral("Escolher local e nome do arquivo"), this);
@@ -86,16 +85,14 @@ SaveForm::SaveForm(QWidget *parent)
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEnabled(false);
     txtPassword->setReadOnly(true);
-    auto *security = new QGridLayout(fraPassword);
     for (int i = 0; i < 2; ++i) {
         optPassword[i]->setObjectName(QStringLiteral("optPassword(%1)").arg(i));
-        security->addWidget(optPassword[i], i, 0);
         connectTrapped(optPassword[i], &QRadioButton::toggled, [this, i](bool on) {
             if (on)
                 optPassword_Click(i);
         });
     }
-    security->addWidget(txtPassword, 1, 1);
+    Grid{{optPassword[0]}, {optPassword[1], txtPassword}}.attachTo(fraPassword);
     optPassword[0]->setChecked(true);
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
@@ -106,19 +103,9 @@ SaveForm::SaveForm(QWidget *parent)
     // Enter presses the button that has the focus, or else "OK".
     setDialogKeys(OKButton, CancelButton, true);
 
-    auto *path = new QHBoxLayout;
-    path->addWidget(FileNameLabel);
-    path->addWidget(FilePathTextbox, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKButton);
-    buttons->addWidget(CancelButton);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(SaveOptionFrame);
-    layout->addWidget(cmdSavePath);
-    layout->addLayout(path);
-    layout->addWidget(fraPassword);
-    layout->addLayout(buttons);
+    Column{SaveOptionFrame, cmdSavePath, Row{FileNameLabel, Item(FilePathTextbox).grow(1)},
+           fraPassword, Row{stretch(1), OKButton, CancelButton}}
+        .attachTo(this);
 
     connectTrapped(cmdSavePath, &QPushButton::clicked, &SaveForm::BrowseSavePath);
     connectTrapped(OKButton, &QPushButton::clicked, &SaveForm::OKButton_Click);

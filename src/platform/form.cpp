@@ -87,6 +87,13 @@ Item stretch(int factor)
     return item;
 }
 
+Item space(int pixels)
+{
+    Item item;
+    item.m_space = pixels;
+    return item;
+}
+
 Item skip(int columns)
 {
     Item item;
@@ -133,6 +140,8 @@ void Item::addTo(QBoxLayout *box) const
         box->addWidget(caption(m_caption, m_buddy, m_buddy->parentWidget()));
     if (m_stretch)
         box->addStretch(m_grow);
+    else if (m_space > 0)
+        box->addSpacing(m_space);
     else if (m_widget)
         box->addWidget(m_widget, m_grow, m_alignment);
     else if (m_layout)
@@ -200,6 +209,24 @@ Column::Column(std::initializer_list<Item> items)
         item.addTo(m_layout);
 }
 
+Column &Column::spacing(int pixels)
+{
+    m_layout->setSpacing(pixels);
+    return *this;
+}
+
+Column &Column::margins(int pixels)
+{
+    m_layout->setContentsMargins(pixels, pixels, pixels, pixels);
+    return *this;
+}
+
+Column &Column::menuBar(QWidget *bar)
+{
+    m_layout->setMenuBar(bar);
+    return *this;
+}
+
 void Column::attachTo(QWidget *widget) const
 {
     widget->setLayout(m_layout);
@@ -241,6 +268,18 @@ Grid &Grid::horizontalSpacing(int pixels)
     return *this;
 }
 
+Grid &Grid::verticalSpacing(int pixels)
+{
+    m_layout->setVerticalSpacing(pixels);
+    return *this;
+}
+
+Grid &Grid::margins(int left, int top, int right, int bottom)
+{
+    m_layout->setContentsMargins(left, top, right, bottom);
+    return *this;
+}
+
 Grid &Grid::nameBoxes()
 {
     for (const QList<Item> &row : m_rows)
@@ -257,9 +296,18 @@ void Grid::attachTo(QWidget *widget) const
 
 FieldTable::FieldTable(std::initializer_list<Item> rows)
     : m_layout(new QFormLayout)
+    , m_rows(rows)
 {
-    for (const Item &item : rows)
+    for (const Item &item : m_rows)
         item.addTo(m_layout);
+}
+
+FieldTable &FieldTable::nameBoxes()
+{
+    for (const Item &item : m_rows)
+        if (!item.m_caption.isEmpty())
+            item.m_buddy->setAccessibleName(item.m_caption);
+    return *this;
 }
 
 void FieldTable::attachTo(QWidget *widget) const

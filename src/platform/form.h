@@ -108,6 +108,7 @@ public:
 
 private:
     friend Item stretch(int factor);
+    friend Item space(int pixels);
     friend Item skip(int columns);
     friend Item field(const QString &caption, QWidget *buddy, const Item &beside);
     friend class Row;
@@ -126,6 +127,7 @@ private:
     QWidget *m_buddy = nullptr;
     Qt::Alignment m_captionAlignment = {};
     bool m_stretch = false;
+    int m_space = 0;
     int m_skip = 0;
     int m_grow = 0;
     Qt::Alignment m_alignment = {};
@@ -135,6 +137,8 @@ private:
 
 // Space that grows, in a row or a column.
 Item stretch(int factor = 0);
+// Space of a fixed size, in a row or a column.
+Item space(int pixels);
 // Empty cells of a grid row.
 Item skip(int columns = 1);
 // A caption and the item beside it; the caption's mnemonic gives the focus
@@ -165,6 +169,11 @@ class Column
 {
 public:
     Column(std::initializer_list<Item> items);
+    Column &spacing(int pixels);
+    // Room left around the items, on every side.
+    Column &margins(int pixels);
+    // A menu bar above the items, across the whole width.
+    Column &menuBar(QWidget *bar);
     QBoxLayout *layout() const { return m_layout; }
     void attachTo(QWidget *widget) const;
 
@@ -181,6 +190,9 @@ public:
     Grid &rowStretch(int row, int factor);
     Grid &columnMinimumWidth(int column, int pixels);
     Grid &horizontalSpacing(int pixels);
+    Grid &verticalSpacing(int pixels);
+    // Room left around the cells: left, top, right, bottom.
+    Grid &margins(int left, int top, int right, int bottom);
     // Each field's box is known to screen readers by its caption.
     Grid &nameBoxes();
     QGridLayout *layout() const { return m_layout; }
@@ -198,11 +210,14 @@ class FieldTable
 {
 public:
     FieldTable(std::initializer_list<Item> rows);
+    // Each field's box is known to screen readers by its caption.
+    FieldTable &nameBoxes();
     QFormLayout *layout() const { return m_layout; }
     void attachTo(QWidget *widget) const;
 
 private:
     QFormLayout *m_layout;
+    QList<Item> m_rows;
 };
 
 // The empty box that group() lays out.

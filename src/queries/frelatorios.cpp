@@ -20,26 +20,21 @@ frelatorios::frelatorios(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Relatórios do Sistema"));
     resize(560, 380);
-    auto *root = new QGridLayout(this);
+    using namespace kq::platform::form;
     diretorio = reportList(QStringLiteral("diretorio"), QStringLiteral("1_*.rpt"), this);
-    root->addWidget(diretorio, 0, 0, 3, 1);
-    root->addWidget(periodFrame(QStringLiteral("Período"), QStringLiteral("dt_inicio"),
-                                QStringLiteral("dt_fim"), &dt_inicio, &dt_fim, this),
-                    0, 1);
+    QWidget *period = periodFrame(QStringLiteral("Período"), QStringLiteral("dt_inicio"),
+                                  QStringLiteral("dt_fim"), &dt_inicio, &dt_fim, this);
     auto *escolha = new QGroupBox(this);
-    auto *el = new QGridLayout(escolha);
-    empresa = new QRadioButton(QStringLiteral("Empresa"), escolha);
-    empresa->setObjectName(QStringLiteral("empresa"));
-    todos = new QRadioButton(QStringLiteral("Todos"), escolha);
-    todos->setObjectName(QStringLiteral("todos"));
+    empresa = named<QRadioButton>(QStringLiteral("empresa"), escolha, QStringLiteral("Empresa"));
+    todos = named<QRadioButton>(QStringLiteral("todos"), escolha, QStringLiteral("Todos"));
     cd_loja = lookupCombo(QStringLiteral("cd_loja"),
                           QStringLiteral("select * from  lojas order by ds_loja"),
                           QStringLiteral("ds_loja"), QStringLiteral("cd_loja"), escolha);
-    el->addWidget(empresa, 0, 0);
-    el->addWidget(todos, 0, 1);
-    el->addWidget(cd_loja, 1, 0, 1, 2);
-    root->addWidget(escolha, 1, 1);
-    root->addLayout(runButtons(this, &Command2, &Command1), 2, 1, Qt::AlignBottom);
+    Grid{{empresa, todos}, {Item(cd_loja).span(2)}}.attachTo(escolha);
+    Grid{{Item(diretorio).span(1, 3), period},
+         {skip(), escolha},
+         {skip(), Item(runButtons(this, &Command2, &Command1)).align(Qt::AlignBottom)}}
+        .attachTo(this);
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
     connectTrapped(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
 }

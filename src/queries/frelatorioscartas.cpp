@@ -1,10 +1,10 @@
 #include "queries/frelatorioscartas.h"
 
-#include "collection/fvantesca.h"
 #include "data/datafolder.h"
 #include "data/dataerror.h"
 #include "platform/dbcombo.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
 #include "platform/grid/gridex.h"
 #include "queries/filelistbox.h"
 #include "queries/letters.h"
@@ -39,38 +39,25 @@ QString frelatorioscartas::dbPath() const
 void frelatorioscartas::buildControls()
 {
     resize(1000, 640);
-    auto *root = new QGridLayout(this);
-
-    auto *empresa = new QVBoxLayout;
+    using namespace kq::platform::form;
     auto *lojaLabel
         = new QLabel(QStringLiteral("Escolha  a empresa para emitir carta de Vantesca"), this);
-    ds_loja = new kq::platform::DBList(this);
-    ds_loja->setObjectName(QStringLiteral("ds_loja"));
+    ds_loja = named<kq::platform::DBList>(QStringLiteral("ds_loja"), this);
     lojaLabel->setBuddy(ds_loja);
-    empresa->addWidget(lojaLabel);
-    empresa->addWidget(ds_loja);
-    root->addLayout(empresa, 0, 0);
-
-    auto *modelos = new QVBoxLayout;
     auto *modeloLabel = new QLabel(QStringLiteral("Modelo da carta"), this);
-    diretorio = new FileListBox(letterTemplatePatterns(), this);
-    diretorio->setObjectName(QStringLiteral("diretorio"));
+    diretorio = named<FileListBox>(QStringLiteral("diretorio"), this, letterTemplatePatterns());
     modeloLabel->setBuddy(diretorio);
-    modelos->addWidget(modeloLabel);
-    modelos->addWidget(diretorio);
-    root->addLayout(modelos, 0, 1);
 
     auto *campos = new QGroupBox(this);
-    auto *camposLayout = new QVBoxLayout(campos);
-    for (const char *text : {"Campos Obrigatórios", "Campos Automáticos", "Campos Opcionais"})
-        camposLayout->addWidget(new QLabel(QString::fromUtf8(text), campos));
-    camposLayout->addStretch();
-    root->addWidget(campos, 0, 2);
+    const auto legend = [campos](const char *text) {
+        return new QLabel(QString::fromUtf8(text), campos);
+    };
+    Column{legend("Campos Obrigatórios"), legend("Campos Automáticos"), legend("Campos Opcionais"),
+           stretch()}
+        .attachTo(campos);
 
-    auto *documentos = new QGroupBox(QStringLiteral("Documentos"), this);
-    auto *docLayout = new QVBoxLayout(documentos);
-    GridEX1 = new GridEX(documentos);
-    GridEX1->setObjectName(QStringLiteral("GridEX1"));
+    auto *documentos = newGroup(QStringLiteral("Documentos"), this, QString());
+    GridEX1 = named<GridEX>(QStringLiteral("GridEX1"), documentos);
     const QList<QPair<const char *, const char *>> columns = {
         {"NM_CLIENTE", "Cliente"},     {"DS_LOJA", "Loja"},           {"CD_DEVOLVIDO", "Chave"},
         {"DT_VANTESCA", "Cadastro"},   {"DT_DEPOSITO", "Depósito"},   {"VL_CHEQUE", "Valor"},
@@ -89,19 +76,15 @@ void frelatorioscartas::buildControls()
     GridEX1->setDesignGroups({2});
     GridEX1->setGroupByBoxVisible(true);
     GridEX1->setGroupByBoxCaption(QStringLiteral("Traga a Coluna a ser agrupada para essa área"));
-    docLayout->addWidget(GridEX1);
-    root->addWidget(documentos, 1, 0, 1, 3);
+    Column{GridEX1}.attachTo(documentos);
 
-    auto *buttons = new QHBoxLayout;
-    Command2 = new QPushButton(QStringLiteral("&Executar"), this);
-    Command2->setObjectName(QStringLiteral("Command2"));
-    Command1 = new QPushButton(QStringLiteral("&Sair"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
-    root->addLayout(buttons, 2, 0, 1, 3);
-    root->setRowStretch(1, 1);
+    Command2 = button(QStringLiteral("Command2"), QStringLiteral("&Executar"), this);
+    Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Sair"), this);
+    Grid{{Column{lojaLabel, ds_loja}, Column{modeloLabel, diretorio}, campos},
+         {Item(documentos).span(3)},
+         {Item(Row{stretch(), Command2, Command1}).span(3)}}
+        .rowStretch(1, 1)
+        .attachTo(this);
 
     connectTrapped(ds_loja, &QListWidget::currentRowChanged, [this] { ds_loja_Click(); });
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
@@ -139,6 +122,11 @@ void frelatorioscartas::Form_Load()
     ds_loja->blockSignals(false);
 }
 
+void frelatorioscartas::openFor(const QString &debtor)
+{
+    m_letterDebtor = debtor;
+}
+
 void frelatorioscartas::ds_loja_Click()
 {
     const QString loja = ds_loja->boundText();
@@ -146,7 +134,7 @@ void frelatorioscartas::ds_loja_Click()
         return;
     m_store = loja;
     m_storeName = ds_loja->text();
-    bindCheques(kq::collection::followUpDebtor());
+    bindCheques(m_letterDebtor);
 }
 
 void frelatorioscartas::bindCheques(const QString &debtor)
@@ -166,8 +154,7 @@ void frelatorioscartas::Command2_Click()
         Dialogs::message(QStringLiteral("Escolha a empresa para emitir a carta."));
         return;
     }
-    // The letter goes to the follow-up's debtor as it is now.
-    const QString debtor = kq::collection::followUpDebtor();
+    const QString debtor = m_letterDebtor;
     if (debtor.isEmpty()) {
         Dialogs::message(QStringLiteral("Escolha o devedor no acompanhamento de vantesca."));
         return;

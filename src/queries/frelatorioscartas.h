@@ -17,8 +17,8 @@ namespace kq::queries {
 
 class FileListBox;
 
-// "Cartas de Vantesca": a collection letter for the follow-up screen's
-// current debtor about his cheques at one store.
+// "Cartas de Vantesca": a collection letter for one debtor about his cheques
+// at one store.
 class frelatorioscartas : public kq::platform::Screen
 {
     Q_OBJECT
@@ -37,6 +37,10 @@ public:
     // The cheque query of one debtor at one store.
     static kq::data::RecordSource chequeQuery(const QString &cliente, const QString &loja);
 
+public slots:
+    // The debtor the next store choice and letter are for ("" for none).
+    void openFor(const QString &debtor);
+
 private:
     void buildControls();
     void Form_Load();
@@ -51,6 +55,7 @@ private:
     QPushButton *Command1 = nullptr;
 
     QString m_debtor;
+    QString m_letterDebtor; // the debtor opened for
     QString m_store;
     QString m_storeName;
 };

@@ -21,22 +21,17 @@ frelatorioscliente::frelatorioscliente(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Relatórios de Clientes"));
     resize(560, 340);
-    auto *root = new QGridLayout(this);
+    using namespace kq::platform::form;
     diretorio = reportList(QStringLiteral("diretorio"), QStringLiteral("3_*.rpt"), this);
-    root->addWidget(diretorio, 0, 0, 3, 1);
-    root->addWidget(periodFrame(QStringLiteral("Período"), QStringLiteral("dt_inicio"),
-                                QStringLiteral("dt_fim"), &dt_inicio, &dt_fim, this),
-                    0, 1);
-    auto *cliente = new QHBoxLayout;
+    QWidget *period = periodFrame(QStringLiteral("Período"), QStringLiteral("dt_inicio"),
+                                  QStringLiteral("dt_fim"), &dt_inicio, &dt_fim, this);
     cd_cliente = lookupCombo(QStringLiteral("cd_cliente"),
                              QStringLiteral("select * from  clientes order by nm_cliente"),
                              QStringLiteral("nm_cliente"), QStringLiteral("cd_cliente"), this);
-    auto *label = new QLabel(QStringLiteral("Cliente"), this);
-    label->setBuddy(cd_cliente);
-    cliente->addWidget(label);
-    cliente->addWidget(cd_cliente, 1);
-    root->addLayout(cliente, 1, 1);
-    root->addLayout(runButtons(this, &Command2, &Command1), 2, 1, Qt::AlignBottom);
+    Grid{{Item(diretorio).span(1, 3), period},
+         {skip(), Row{field(QStringLiteral("Cliente"), cd_cliente).grow(1)}},
+         {skip(), Item(runButtons(this, &Command2, &Command1)).align(Qt::AlignBottom)}}
+        .attachTo(this);
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
     connectTrapped(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
 }

@@ -17,7 +17,7 @@ using namespace kq::queries::rules;
 
 namespace kq::queries {
 
-using kq::platform::form::button;
+using namespace kq::platform::form;
 
 frelatoriosfinanceiros::frelatoriosfinanceiros(QWidget *parent)
     : ReportLauncher(QStringLiteral("frelatoriosfinanceiros"), parent)
@@ -43,17 +43,13 @@ frelatoriosfinanceiros::frelatoriosfinanceiros(QWidget *parent)
     Command5 = button(QStringLiteral("Command5"), QStringLiteral("&Executar Geral"), this);
     Command1 = button(QStringLiteral("Command1"), QStringLiteral("&Sair"), this);
 
-    auto *root = new QVBoxLayout(this);
-    auto *panels = new QHBoxLayout;
-    panels->addWidget(
-        panel(QStringLiteral("Acordos"), diretorio, cd_loja, periodo, Command2, Command3));
-    panels->addWidget(
-        panel(QStringLiteral("Parcelamento"), diretorio1, cd_loja1, periodo1, Command4, Command5));
-    root->addLayout(panels, 1);
-    auto *sair = new QHBoxLayout;
-    sair->addStretch();
-    sair->addWidget(Command1);
-    root->addLayout(sair);
+    Column{
+        Item(Row{panel(QStringLiteral("Acordos"), diretorio, cd_loja, periodo, Command2, Command3),
+                 panel(QStringLiteral("Parcelamento"), diretorio1, cd_loja1, periodo1, Command4,
+                       Command5)})
+            .grow(1),
+        Row{stretch(), Command1}}
+        .attachTo(this);
 
     connectTrapped(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
@@ -66,25 +62,16 @@ QWidget *frelatoriosfinanceiros::panel(const QString &title, FileListBox *list,
                                        kq::platform::DBCombo *loja, QWidget *period,
                                        QPushButton *porCliente, QPushButton *geral)
 {
-    auto *box = new QGroupBox(title, this);
-    auto *layout = new QVBoxLayout(box);
+    auto *box = newGroup(title, this, QString());
     list->setParent(box);
-    layout->addWidget(list, 1);
-    auto *lojaRow = new QHBoxLayout;
     auto *label = new QLabel(QStringLiteral("Cliente"), box);
     label->setBuddy(loja);
     loja->setParent(box);
-    lojaRow->addWidget(label);
-    lojaRow->addWidget(loja, 1);
-    layout->addLayout(lojaRow);
     period->setParent(box);
-    layout->addWidget(period);
-    auto *buttons = new QHBoxLayout;
     porCliente->setParent(box);
     geral->setParent(box);
-    buttons->addWidget(porCliente);
-    buttons->addWidget(geral);
-    layout->addLayout(buttons);
+    Column{Item(list).grow(1), Row{label, Item(loja).grow(1)}, period, Row{porCliente, geral}}
+        .attachTo(box);
     return box;
 }
 

@@ -18,13 +18,13 @@ frelatoriosvantesca::frelatoriosvantesca(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Relatórios do Sistema"));
     resize(560, 320);
-    auto *root = new QGridLayout(this);
+    using namespace kq::platform::form;
     diretorio = reportList(QStringLiteral("diretorio"), QStringLiteral("2_*.rpt"), this);
-    root->addWidget(diretorio, 0, 0, 2, 1);
-    root->addWidget(periodFrame(QStringLiteral("Período"), QStringLiteral("dt_inicio"),
-                                QStringLiteral("dt_fim"), &dt_inicio, &dt_fim, this),
-                    0, 1, Qt::AlignTop);
-    root->addLayout(runButtons(this, &Command2, &Command1), 1, 1, Qt::AlignBottom);
+    QWidget *period = periodFrame(QStringLiteral("Período"), QStringLiteral("dt_inicio"),
+                                  QStringLiteral("dt_fim"), &dt_inicio, &dt_fim, this);
+    Grid{{Item(diretorio).span(1, 2), Item(period).align(Qt::AlignTop)},
+         {skip(), Item(runButtons(this, &Command2, &Command1)).align(Qt::AlignBottom)}}
+        .attachTo(this);
     connectTrapped(Command2, &QPushButton::clicked, [this] { Command2_Click(); });
     connectTrapped(Command1, &QPushButton::clicked, [this] { Command1_Click(); });
 }

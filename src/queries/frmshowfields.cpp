@@ -1,5 +1,6 @@
 #include "queries/frmshowfields.h"
 
+#include "platform/form.h"
 #include "platform/grid/gridex.h"
 #include "platform/screenregistry.h"
 
@@ -60,25 +61,12 @@ frmShowfields::frmShowfields(QWidget *parent)
     cmdOK = button(this, "cmdOK", QStringLiteral("OK"));
     cmdCancel = button(this, "cmdCancel", QStringLiteral("Cancela"));
 
-    auto *moves = new QVBoxLayout;
-    moves->addStretch();
-    moves->addWidget(cmdAdd);
-    moves->addWidget(cmdRemove);
-    moves->addSpacing(12);
-    moves->addWidget(cmdUp);
-    moves->addWidget(cmdDown);
-    moves->addStretch();
-    auto *answers = new QHBoxLayout;
-    answers->addStretch();
-    answers->addWidget(cmdOK);
-    answers->addWidget(cmdCancel);
-    auto *grid = new QGridLayout(this);
-    grid->addWidget(lblcaption0, 0, 0);
-    grid->addWidget(lblcaption1, 0, 2);
-    grid->addWidget(lstAvail, 1, 0);
-    grid->addLayout(moves, 1, 1);
-    grid->addWidget(lstVisible, 1, 2);
-    grid->addLayout(answers, 2, 0, 1, 3);
+    using namespace kq::platform::form;
+    Grid{{lblcaption0, skip(), lblcaption1},
+         {lstAvail, Column{stretch(), cmdAdd, cmdRemove, space(12), cmdUp, cmdDown, stretch()},
+          lstVisible},
+         {Item(Row{stretch(), cmdOK, cmdCancel}).span(3)}}
+        .attachTo(this);
 
     connectTrapped(cmdAdd, &QPushButton::clicked, [this] { cmdAdd_Click(); });
     connectTrapped(cmdRemove, &QPushButton::clicked, [this] { cmdRemove_Click(); });

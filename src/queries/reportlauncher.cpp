@@ -20,22 +20,15 @@ QGroupBox *periodFrame(const QString &title, const QString &startName, const QSt
                        kq::platform::DTPicker **start, kq::platform::DTPicker **end,
                        QWidget *parent)
 {
+    using namespace kq::platform::form;
     auto *box = new QGroupBox(title, parent);
-    auto *grid = new QGridLayout(box);
     *start = new kq::platform::DTPicker(box);
     (*start)->setObjectName(startName);
     (*start)->setValue(QDate::currentDate());
     *end = new kq::platform::DTPicker(box);
     (*end)->setObjectName(endName);
     (*end)->setValue(QDate::currentDate());
-    auto *de = new QLabel(QStringLiteral("De:"), box);
-    de->setBuddy(*start);
-    auto *a = new QLabel(QStringLiteral("A"), box);
-    a->setBuddy(*end);
-    grid->addWidget(de, 0, 0);
-    grid->addWidget(*start, 0, 1);
-    grid->addWidget(a, 0, 2);
-    grid->addWidget(*end, 0, 3);
+    Grid{{field(QStringLiteral("De:"), *start), field(QStringLiteral("A"), *end)}}.attachTo(box);
     return box;
 }
 
@@ -76,17 +69,14 @@ bool runChosenReport(kq::platform::report::ReportEngine &engine, const FileListB
     return engine.run();
 }
 
-QHBoxLayout *runButtons(QWidget *parent, QPushButton **executar, QPushButton **sair)
+kq::platform::form::Row runButtons(QWidget *parent, QPushButton **executar, QPushButton **sair)
 {
-    auto *buttons = new QHBoxLayout;
+    using namespace kq::platform::form;
     *executar = new QPushButton(QStringLiteral("&Executar"), parent);
     (*executar)->setObjectName(QStringLiteral("Command2"));
     *sair = new QPushButton(QStringLiteral("&Sair"), parent);
     (*sair)->setObjectName(QStringLiteral("Command1"));
-    buttons->addStretch();
-    buttons->addWidget(*executar);
-    buttons->addWidget(*sair);
-    return buttons;
+    return Row{stretch(), *executar, *sair};
 }
 
 kq::platform::report::ReportEngine *reportEngine(QWidget *parent)

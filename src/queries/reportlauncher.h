@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/form.h"
 #include "platform/screen.h"
 
 #include <QString>
 
 class QGroupBox;
-class QHBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -34,7 +34,7 @@ kq::platform::DBCombo *lookupCombo(const QString &name, const QString &rowSource
                                    const QString &listField, const QString &boundColumn,
                                    QWidget *parent);
 // The row of "&Executar" (Command2) and "&Sair" (Command1), on the right.
-QHBoxLayout *runButtons(QWidget *parent, QPushButton **executar, QPushButton **sair);
+kq::platform::form::Row runButtons(QWidget *parent, QPushButton **executar, QPushButton **sair);
 // The screen's report engine, CrystalReport1.
 kq::platform::report::ReportEngine *reportEngine(QWidget *parent);
 // The report run: database, report file chosen in the list, window options,

@@ -7,6 +7,7 @@
 #include "registers/estados.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
+#include "platform/form.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -71,12 +72,11 @@ void ffornecedores::buildControls()
 
     Frame2 = new QGroupBox(QStringLiteral("Histórico"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto *history = new QVBoxLayout(Frame2);
     GridEX2 = new kq::platform::grid::GridEX(Frame2);
     GridEX2->setObjectName(QStringLiteral("GridEX2"));
     GridEX2->setAccessibleName(QStringLiteral("GridEX2"));
     setupContactHistory(GridEX2);
-    history->addWidget(GridEX2);
+    kq::platform::form::Column{GridEX2}.attachTo(Frame2);
     mainLayout()->addWidget(Frame2, 1);
 
     // MostraRegistro's order; include and alter write the same fields.

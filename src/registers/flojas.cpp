@@ -5,6 +5,7 @@
 #include "platform/textlimit.h"
 #include "registers/estados.h"
 #include "registers/storecolors.h"
+#include "platform/form.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -65,8 +66,8 @@ void flojas::buildControls()
 
     Frame2 = new QGroupBox(QStringLiteral("Valores (%)"), this);
     Frame2->setObjectName(QStringLiteral("Frame2"));
-    auto *terms = new QGridLayout(Frame2);
-    auto term = [&](const QString &label, const char *name, int row) {
+    QList<QLabel *> captions;
+    auto term = [&](const QString &label, const char *name) {
         auto *l = new QLabel(label, Frame2);
         l->setObjectName(QStringLiteral("lbl_") + QString::fromLatin1(name));
         l->setStyleSheet(QStringLiteral("QLabel { color: #000080; font-weight: bold; }"));
@@ -75,14 +76,19 @@ void flojas::buildControls()
         kq::platform::setTextLimit(box, 9);
         box->setMaximumWidth(90);
         l->setBuddy(box);
-        terms->addWidget(l, row, 0);
-        terms->addWidget(box, row, 1);
+        captions << l;
         return box;
     };
-    vl_juros = term(QStringLiteral("Juros /Mês:"), "vl_juros", 0);
-    vl_honorarios = term(QStringLiteral("Honorários:"), "vl_honorarios", 1);
-    vl_multa = term(QStringLiteral("Multa..:"), "vl_multa", 2);
-    nr_parcelas = term(QStringLiteral("Parcelas:"), "nr_parcelas", 3);
+    vl_juros = term(QStringLiteral("Juros /Mês:"), "vl_juros");
+    vl_honorarios = term(QStringLiteral("Honorários:"), "vl_honorarios");
+    vl_multa = term(QStringLiteral("Multa..:"), "vl_multa");
+    nr_parcelas = term(QStringLiteral("Parcelas:"), "nr_parcelas");
+    using namespace kq::platform::form;
+    Grid{{captions[0], vl_juros},
+         {captions[1], vl_honorarios},
+         {captions[2], vl_multa},
+         {captions[3], nr_parcelas}}
+        .attachTo(Frame2);
     fieldsLayout()->addWidget(Frame2, 1, 4, 7, 1, Qt::AlignTop);
     for (QLineEdit *box : {vl_juros, vl_honorarios, vl_multa})
         box->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "shell/ffaleconosco.h"
 
 #include "core/paths.h"
+#include "platform/form.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -27,29 +28,24 @@ ffaleconosco::ffaleconosco(QWidget *parent)
     auto *contato = new QGroupBox(QStringLiteral("Contato"), this);
     contato->setObjectName(QStringLiteral("Frame1"));
     contato->setAutoFillBackground(true);
-    auto *cl = new QVBoxLayout(contato);
-    for (const char *text : {"kq-730 Sistema de Vantesca",
-                             "Dúvidas sobre o sistema: fale com o responsável pelo "
-                             "sistema no seu escritório.",
-                             "Sugestões e problemas: registre-os com o suporte do kq-730."}) {
+    const auto line = [contato](const char *text) {
         auto *l = new QLabel(QString::fromUtf8(text), contato);
         l->setWordWrap(true);
-        cl->addWidget(l);
-    }
-    cl->addStretch();
+        return l;
+    };
+    using namespace kq::platform::form;
+    Column{line("kq-730 Sistema de Vantesca"),
+           line("Dúvidas sobre o sistema: fale com o responsável pelo "
+                "sistema no seu escritório."),
+           line("Sugestões e problemas: registre-os com o suporte do kq-730."), stretch()}
+        .attachTo(contato);
 
     Command1 = new QPushButton(QStringLiteral("&Sair"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(picture, 0, Qt::AlignTop);
-    top->addWidget(contato, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addLayout(buttons);
+    Column{Item(Row{Item(picture).align(Qt::AlignTop), Item(contato).grow(1)}).grow(1),
+           Row{stretch(), Command1}}
+        .attachTo(this);
 
     connectTrapped(Command1, &QPushButton::clicked, &ffaleconosco::Command1_Click);
 }

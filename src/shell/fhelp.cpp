@@ -4,6 +4,7 @@
 #include "platform/buttonbar.h"
 #include "platform/dialogs.h"
 #include "shell/services/appstate.h"
+#include "platform/form.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -56,17 +57,10 @@ void fhelp::buildControls()
     Command1 = new QPushButton(QStringLiteral("Sair"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(Command2);
-    buttons->addWidget(Command1);
-    auto *right = new QVBoxLayout;
-    right->addWidget(modulo);
-    right->addWidget(ajuda, 1);
-    right->addLayout(buttons);
-    auto *layout = new QHBoxLayout(this);
-    layout->addWidget(ButtonBar1);
-    layout->addLayout(right, 1);
+    using namespace kq::platform::form;
+    Row{ButtonBar1,
+        Item(Column{modulo, Item(ajuda).grow(1), Row{stretch(), Command2, Command1}}).grow(1)}
+        .attachTo(this);
 
     connectTrapped(ButtonBar1, &kq::platform::ButtonBar::itemClick, &fhelp::ButtonBar1_ItemClick);
     connectTrapped(Command2, &QPushButton::clicked, &fhelp::Command2_Click);

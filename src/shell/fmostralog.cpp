@@ -4,6 +4,7 @@
 #include "core/paths.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
+#include "platform/form.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,16 +105,10 @@ void fmostralog::buildControls()
     IMPRIMIR->setObjectName(QStringLiteral("IMPRIMIR"));
     SAIR = new QPushButton(QStringLiteral("&SAIR"), opcoes);
     SAIR->setObjectName(QStringLiteral("SAIR"));
-    auto *ol = new QHBoxLayout(opcoes);
-    for (QPushButton *b : {Command1, Command2, IMPRIMIR, SAIR})
-        ol->addWidget(b);
+    using namespace kq::platform::form;
+    Row{Command1, Command2, IMPRIMIR, SAIR}.attachTo(opcoes);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(diretorio);
-    top->addWidget(historico, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(top, 1);
-    layout->addWidget(opcoes);
+    Column{Item(Row{diretorio, Item(historico).grow(1)}).grow(1), opcoes}.attachTo(this);
 
     connectTrapped(Command1, &QPushButton::clicked, &fmostralog::Command1_Click);
     connectTrapped(Command2, &QPushButton::clicked, &fmostralog::Command2_Click);

@@ -3,6 +3,7 @@
 #include "data/datafolder.h"
 #include "platform/dbcombo.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
 #include "core/paths.h"
 #include "platform/screenregistry.h"
 #include "shell/services/appstate.h"
@@ -48,7 +49,6 @@ void frmLogin::buildControls()
 {
     setWindowTitle(QStringLiteral("Login"));
     setTwipsSize(6000, 2900);
-    auto *grid = new QGridLayout(this);
 
     auto picture = [this](const char *name, QStyle::StandardPixmap icon) {
         auto *l = new QLabel(this);
@@ -95,18 +95,13 @@ void frmLogin::buildControls()
     connectTrapped(cmdOK, &QPushButton::clicked, &frmLogin::cmdOK_Click);
     connectTrapped(cmdCancel, &QPushButton::clicked, &frmLogin::cmdCancel_Click);
 
-    grid->addWidget(Image1, 0, 0, 2, 1, Qt::AlignTop);
-    grid->addWidget(lblLabels0, 0, 1);
-    grid->addWidget(txtusername, 0, 2);
-    grid->addWidget(lblLabels1, 1, 1);
-    grid->addWidget(txtPassword, 1, 2);
-    grid->addWidget(DBList1, 0, 3, 3, 1);
-    grid->addWidget(Image2, 2, 0, Qt::AlignBottom);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
-    grid->addLayout(buttons, 2, 1, 1, 2, Qt::AlignBottom);
+    using namespace kq::platform::form;
+    Grid{{Item(Image1).span(1, 2).align(Qt::AlignTop), lblLabels0, txtusername,
+          Item(DBList1).span(1, 3)},
+         {skip(), lblLabels1, txtPassword},
+         {Item(Image2).align(Qt::AlignBottom),
+          Item(Row{stretch(1), cmdOK, cmdCancel}).span(2).align(Qt::AlignBottom)}}
+        .attachTo(this);
 
     setTabOrder(txtusername, txtPassword);
     setTabOrder(txtPassword, cmdOK);
@@ -142,7 +137,7 @@ void frmLogin::formLoad()
         Dialogs::message(noUserMessage());
         auto &registry = kq::platform::ScreenRegistry::instance();
         if (auto *users = registry.get<fusuarios>(QStringLiteral("fusuarios"))) {
-            users->usuario->setText(QStringLiteral("Supervisor"));
+            users->openFor(QStringLiteral("Supervisor"));
             registry.showModal(QStringLiteral("fusuarios"));
         }
         Data1.refresh();

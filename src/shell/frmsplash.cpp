@@ -1,6 +1,7 @@
 #include "shell/frmsplash.h"
 
 #include "core/paths.h"
+#include "platform/form.h"
 #include "shell/services/procedures.h"
 
 #include <QGridLayout>
@@ -15,7 +16,6 @@ frmSplash::frmSplash(QWidget *parent)
 {
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     setTwipsSize(6600, 3600);
-    auto *layout = new QGridLayout(this);
     auto *product = new QLabel(QStringLiteral("KQ-730\nSistema de Vantesca"), this);
     product->setObjectName(QStringLiteral("Image1"));
     product->setAlignment(Qt::AlignCenter);
@@ -26,9 +26,10 @@ frmSplash::frmSplash(QWidget *parent)
     versao = new QLabel(this);
     versao->setObjectName(QStringLiteral("versao"));
     versao->setStyleSheet(QStringLiteral("color: white;"));
-    layout->addWidget(product, 0, 0, 1, 2);
-    layout->addWidget(caption, 1, 0, Qt::AlignRight);
-    layout->addWidget(versao, 1, 1, Qt::AlignLeft);
+    using namespace kq::platform::form;
+    Grid{{Item(product).span(2)},
+         {Item(caption).align(Qt::AlignRight), Item(versao).align(Qt::AlignLeft)}}
+        .attachTo(this);
 
     versao->setText(kq::core::versionText());
     PintarFundoPadrao(this);

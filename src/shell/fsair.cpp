@@ -1,6 +1,7 @@
 #include "shell/fsair.h"
 
 #include "shell/services/procedures.h"
+#include "platform/form.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -68,19 +69,10 @@ fsair::fsair(QWidget *parent)
     auto *line2 = new QFrame(this);
     line2->setFrameShape(QFrame::HLine);
 
-    auto *top = new QHBoxLayout;
-    top->addWidget(picture);
-    top->addWidget(Label1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(Command1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(line1);
-    layout->addLayout(top);
-    layout->addWidget(line2);
-    layout->addStretch();
-    layout->addLayout(buttons);
+    using namespace kq::platform::form;
+    Column{line1, Row{picture, Item(Label1).grow(1)}, line2, stretch(),
+           Row{stretch(), cmdOK, Command1}}
+        .attachTo(this);
 
     connectTrapped(cmdOK, &QPushButton::clicked, &fsair::cmdOK_Click);
     connectTrapped(Command1, &QPushButton::clicked, &fsair::Command1_Click);

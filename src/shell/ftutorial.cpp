@@ -2,6 +2,7 @@
 
 #include "data/datafolder.h"
 #include "platform/dialogs.h"
+#include "platform/form.h"
 #include "platform/grid/gridex.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
@@ -72,6 +73,7 @@ ftutorial::~ftutorial()
 
 void ftutorial::buildControls()
 {
+    using namespace kq::platform::form;
     setWindowTitle(QStringLiteral("Tutorial do Sistema"));
     setGradient(true);
     setTwipsSize(13500, 8400);
@@ -97,9 +99,7 @@ void ftutorial::buildControls()
     video = sessionVideo();
     video->setParent(tela);
     video->show();
-    auto *tl = new QVBoxLayout(tela);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->addWidget(video);
+    Row{video}.margins(0).attachTo(tela);
     player = new QMediaPlayer(this);
     m_audio = new QAudioOutput(this);
     player->setAudioOutput(m_audio);
@@ -120,34 +120,23 @@ void ftutorial::buildControls()
     auto *emails = new QGroupBox(QStringLiteral("Emails Importantes"), this);
     emails->setObjectName(QStringLiteral("Frame2"));
     emails->setAutoFillBackground(true);
-    auto *el = new QVBoxLayout(emails);
-    el->addWidget(new QLabel(QStringLiteral("Dúvidas sobre o sistema: fale com o responsável "
-                                            "pelo sistema no seu escritório."),
-                             emails));
-    el->addWidget(new QLabel(QStringLiteral("Sugestões e problemas: registre-os com o "
-                                            "suporte do kq-730."),
-                             emails));
+    Column{new QLabel(QStringLiteral("Dúvidas sobre o sistema: fale com o responsável "
+                                     "pelo sistema no seu escritório."),
+                      emails),
+           new QLabel(QStringLiteral("Sugestões e problemas: registre-os com o "
+                                     "suporte do kq-730."),
+                      emails)}
+        .attachTo(emails);
 
     Command1 = new QPushButton(QStringLiteral("&Sair"), this);
     Command1->setObjectName(QStringLiteral("Command1"));
 
-    auto *controls = new QHBoxLayout;
-    controls->addWidget(cmdPausar);
-    controls->addWidget(cmdParar);
-    controls->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(tela, 1);
-    right->addLayout(controls);
-    auto *middle = new QHBoxLayout;
-    middle->addWidget(GridEX1, 1);
-    middle->addLayout(right, 1);
-    auto *bottom = new QHBoxLayout;
-    bottom->addWidget(emails, 1);
-    bottom->addWidget(Command1, 0, Qt::AlignBottom);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(Label1);
-    layout->addLayout(middle, 1);
-    layout->addLayout(bottom);
+    Column{Label1,
+           Item(Row{Item(GridEX1).grow(1),
+                    Item(Column{Item(tela).grow(1), Row{cmdPausar, cmdParar, stretch()}}).grow(1)})
+               .grow(1),
+           Row{Item(emails).grow(1), Item(Command1).align(Qt::AlignBottom)}}
+        .attachTo(this);
 
     connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged, &ftutorial::GridEX1_RowChange);
     connectTrapped(Command1, &QPushButton::clicked, &ftutorial::Command1_Click);

@@ -77,6 +77,11 @@ void fusuarios::MostraRegistro()
     senha->clear();
 }
 
+void fusuarios::openFor(const QString &userName)
+{
+    usuario->setText(userName);
+}
+
 void fusuarios::LimpaCampos()
 {
     enterProcedure();

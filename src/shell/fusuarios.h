@@ -12,9 +12,8 @@ class fusuarios : public services::RegisterScreen
 public:
     explicit fusuarios(QWidget *parent = nullptr);
 
-    QLineEdit *cd_usuario = nullptr;
-    QLineEdit *usuario = nullptr;
-    QLineEdit *senha = nullptr;
+    // Opens on a new user with the given name typed in.
+    void openFor(const QString &userName);
 
     void LimpaCampos() override;
     void MostraRegistro() override;
@@ -26,6 +25,10 @@ protected:
 private:
     void buildControls();
     void formLoad();
+
+    QLineEdit *cd_usuario = nullptr;
+    QLineEdit *usuario = nullptr;
+    QLineEdit *senha = nullptr;
 };
 
 } // namespace kq::shell

@@ -138,9 +138,9 @@ void tst_agreement_road::collectorsRoad()
     selection->Command3->click();
     auto *dialog = qobject_cast<fbaixa *>(ScreenRegistry::instance().find("fbaixa"));
     QVERIFY(dialog);
-    QCOMPARE(dialog->nr_documento->text(), QString("00001/01"));
+    QCOMPARE(ctl<QLabel>(dialog, "nr_documento")->text(), QString("00001/01"));
     shot(selection, "road-fbaixar");
-    dialog->Command1->click();
+    ctl<QPushButton>(dialog, "Command1")->click();
     QCOMPARE(selection->GridEX1->recordCount(), 0);
     QCOMPARE(scalar(db, "SELECT cd_status || ' ' || cd_refbaixa FROM parcelas "
                         "WHERE cd_acordo = '00001' AND cd_parcela = '01'")

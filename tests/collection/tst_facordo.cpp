@@ -128,7 +128,8 @@ void tst_facordo::cleanup()
 facordo *tst_facordo::open(const QString &debtor)
 {
     m_followUp.select(debtor);
-    auto *f = qobject_cast<facordo *>(ScreenRegistry::instance().show("facordo"));
+    ctl<QPushButton>(m_followUp.screen, "Command4")->click();
+    auto *f = qobject_cast<facordo *>(ScreenRegistry::instance().find("facordo"));
     Q_ASSERT(f);
     return f;
 }
@@ -422,10 +423,7 @@ void tst_facordo::followUpMoves()
     facordo *f = open("00001");
     m_followUp.select("00002");
     chooseStore(f, "001");
-    QCOMPARE(m_fx->dialogs.texts(),
-             QStringList{"O acompanhamento está em outro inadimplente. Este cálculo continua "
-                         "com o inadimplente 00001; para outro, feche esta tela e abra-a de "
-                         "novo."});
+    QVERIFY(m_fx->dialogs.messages.isEmpty());
     QCOMPARE(ctl<QLabel>(f, "cd_cliente")->text(), QString("00001"));
     QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), QString("300,00"));
     ctl<kq::platform::MaskEdBox>(f, "dt_primeira")->setText("10/01/2025");
@@ -590,11 +588,8 @@ void tst_facordo::storeChosenByClick()
     QFETCH(QList<int>, rows);
     addCheque(m_db, "0000000004", "00001", "002", m_today, 50);
     facordo *f = open();
-    // Every calculation says once that the follow-up moved on.
+    // The follow-up moving on changes nothing here.
     m_followUp.select("00002");
-    const QString moved = "O acompanhamento está em outro inadimplente. Este cálculo continua "
-                          "com o inadimplente 00001; para outro, feche esta tela e abra-a de "
-                          "novo.";
     f->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(f));
     auto *stores = ctl<kq::platform::DBList>(f, "ds_loja");
@@ -605,7 +600,7 @@ void tst_facordo::storeChosenByClick()
         m_fx->dialogs.clear();
         const QRect item = stores->visualItemRect(stores->item(row));
         QTest::mouseClick(stores->viewport(), Qt::LeftButton, {}, item.center());
-        QCOMPARE(m_fx->dialogs.texts(), QStringList{moved});
+        QVERIFY(m_fx->dialogs.messages.isEmpty());
         QCOMPARE(ctl<QLabel>(f, "valoraberto")->text(), QString(row == 0 ? "300,00" : "50,00"));
     }
     const QString store = rows.last() == 0 ? "001" : "002";

@@ -142,10 +142,10 @@ void tst_fbaixar::writeOffFromTheList()
     auto *d = qobject_cast<fbaixa *>(ScreenRegistry::instance().find("fbaixa"));
     QVERIFY(d && d->isVisible());
     QCOMPARE(d->windowTitle(), QString("Baixa de Titulos"));
-    QCOMPARE(d->nr_documento->text(), QString("00012/03"));
-    QCOMPARE(d->vl_titulo->text(), QString("50,5"));
-    QCOMPARE(d->dt_vencimento->value(), QDate(2025, 4, 10));
-    QCOMPARE(d->dt_baixa->value(), QDate::currentDate());
+    QCOMPARE(ctl<QLabel>(d, "nr_documento")->text(), QString("00012/03"));
+    QCOMPARE(ctl<QLabel>(d, "vl_titulo")->text(), QString("50,5"));
+    QCOMPARE(ctl<kq::platform::DTPicker>(d, "dt_vencimento")->value(), QDate(2025, 4, 10));
+    QCOMPARE(ctl<kq::platform::DTPicker>(d, "dt_baixa")->value(), QDate::currentDate());
     kq::test::shot(s, "fbaixar");
     kq::test::shot(d, "fbaixa");
 
@@ -153,12 +153,12 @@ void tst_fbaixar::writeOffFromTheList()
     selectInstalment(s, "00012", "01");
     s->Command3->click();
     QCOMPARE(ScreenRegistry::instance().find("fbaixa"), d);
-    QCOMPARE(d->nr_documento->text(), QString("00012/03"));
+    QCOMPARE(ctl<QLabel>(d, "nr_documento")->text(), QString("00012/03"));
 
     QPointer<fbaixa> guard(d);
-    d->dt_vencimento->setValue(QDate(2030, 1, 1)); // not stored
-    d->dt_baixa->setValue(QDate(2026, 3, 7));
-    d->Command1->click();
+    ctl<kq::platform::DTPicker>(d, "dt_vencimento")->setValue(QDate(2030, 1, 1)); // not stored
+    ctl<kq::platform::DTPicker>(d, "dt_baixa")->setValue(QDate(2026, 3, 7));
+    ctl<QPushButton>(d, "Command1")->click();
     QVERIFY(guard.isNull() || !guard->isVisible());
     QSqlQuery q = exec(m_db, "SELECT DT_BAIXA, cd_refbaixa, cd_status, dt_vencimento "
                              "FROM parcelas WHERE cd_acordo = '00012' AND cd_parcela = '03'");
@@ -190,9 +190,9 @@ void tst_fbaixar::nothingToWriteOff()
     s->Command3->click(); // an empty list: no current row
     auto *d = qobject_cast<fbaixa *>(ScreenRegistry::instance().find("fbaixa"));
     QVERIFY(d);
-    QCOMPARE(d->nr_documento->text(), QString());
-    QCOMPARE(d->vl_titulo->text(), QString());
-    d->Command1->click();
+    QCOMPARE(ctl<QLabel>(d, "nr_documento")->text(), QString());
+    QCOMPARE(ctl<QLabel>(d, "vl_titulo")->text(), QString());
+    ctl<QPushButton>(d, "Command1")->click();
     QCOMPARE(m_fx->dialogs.texts(), QStringList{"Nenhuma parcela escolhida para baixa!!"});
     QCOMPARE(scalar(m_db, "SELECT count(*) FROM parcelas WHERE cd_status = 'B'").toInt(), 0);
 }
@@ -205,7 +205,7 @@ void tst_fbaixar::alreadyWrittenOff()
     auto *d = qobject_cast<fbaixa *>(ScreenRegistry::instance().find("fbaixa"));
     // Meanwhile the agreement was cancelled elsewhere.
     exec(m_db, "UPDATE parcelas SET cd_status = 'C' WHERE cd_acordo = '00012'");
-    d->Command1->click();
+    ctl<QPushButton>(d, "Command1")->click();
     QCOMPARE(m_fx->dialogs.texts(),
              QStringList{"Essa parcela não está mais em aberto; nada foi baixado!!"});
     QVERIFY(scalar(m_db, "SELECT DT_BAIXA FROM parcelas WHERE cd_acordo = '00012' "
@@ -222,11 +222,13 @@ void tst_fbaixar::dialogKeys()
     QPointer<fbaixa> d = qobject_cast<fbaixa *>(ScreenRegistry::instance().find("fbaixa"));
     d->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(d));
-    QCOMPARE(QApplication::focusWidget(), d->dt_baixa); // the first box one may change
-    d->dt_vencimento->setFocus();
-    QVERIFY(QTest::qWaitFor([&] { return d->dt_vencimento->hasFocus(); }));
+    QCOMPARE(QApplication::focusWidget(),
+             ctl<kq::platform::DTPicker>(d, "dt_baixa")); // the first box one may change
+    ctl<kq::platform::DTPicker>(d, "dt_vencimento")->setFocus();
+    QVERIFY(QTest::qWaitFor(
+        [&] { return ctl<kq::platform::DTPicker>(d, "dt_vencimento")->hasFocus(); }));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
-    QVERIFY(!d->dt_vencimento->hasFocus());
+    QVERIFY(!ctl<kq::platform::DTPicker>(d, "dt_vencimento")->hasFocus());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([&] { return d.isNull(); }));
     QCOMPARE(scalar(m_db, "SELECT count(*) FROM parcelas WHERE cd_status = 'B'").toInt(), 0);

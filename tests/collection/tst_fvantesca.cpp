@@ -330,7 +330,7 @@ private slots:
         ScreenRegistry::instance().unload(QStringLiteral("fvantesca"));
         kq::data::exec(db(), QStringLiteral("DELETE FROM CLIENTES"));
         open();
-        QCOMPARE(kq::collection::followUpDebtor(), QString());
+        QCOMPARE(m_screen->currentDebtor(), QString());
         typeContact(QStringLiteral("x"));
         click("CONFIRMA");
         QCOMPARE(m_fx->dialogs.lastText(),
@@ -342,7 +342,7 @@ private slots:
                                             "DS_cidade) VALUES ('00001', 'ANA', 'CAMPINAS')"));
         open();
         chooseDebtor(QStringLiteral("00001"));
-        QCOMPARE(kq::collection::followUpDebtor(), QStringLiteral("00001"));
+        QCOMPARE(m_screen->currentDebtor(), QStringLiteral("00001"));
         GridEX *g = grid("GridEX2");
         g->groupBy(3); // by city
         int groupRow = -1;

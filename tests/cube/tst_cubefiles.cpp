@@ -76,7 +76,9 @@ void tst_cubefiles::cleanup()
 SaveForm *tst_cubefiles::openSave()
 {
     ctl<QAction>(m_cube, "Salvar")->trigger();
-    return qobject_cast<SaveForm *>(ScreenRegistry::instance().find(QStringLiteral("SaveForm")));
+    auto *s = qobject_cast<SaveForm *>(ScreenRegistry::instance().find(QStringLiteral("SaveForm")));
+    kq::test::shot(s, QStringLiteral("SaveForm"));
+    return s;
 }
 
 // A file saved with layout and data under the password (none when empty).

@@ -7,6 +7,7 @@
 #include "core/errorinfo.h"
 #include "platform/screenregistry.h"
 #include "support/base_dialogs.h"
+#include "support/base_screens.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -170,6 +171,7 @@ private slots:
         DataMarkerCollection markers;
         kq::cube::DataMarkersEditorForm form;
         form.fill(&cube, &markers);
+        kq::test::shot(&form, QStringLiteral("DataMarkersEditorForm"));
         QCOMPARE(form.windowTitle(), QStringLiteral("Gerador de Marcadores"));
         QCOMPARE(form.cboDataMarkerField->count(), 2);
         QCOMPARE(form.cboDataMarkerField->itemText(1), QStringLiteral("Atualizado"));

@@ -243,6 +243,7 @@ void tst_fcubovendas::rankFormReused()
         ScreenRegistry::instance().find(QStringLiteral("RankForm")));
     QVERIFY(rank);
     QVERIFY(rank->isVisible());
+    kq::test::shot(rank, QStringLiteral("RankForm"));
     QCOMPARE(rank->dynamiCube(), ctl<DCube>(f, "DCube1"));
     QCOMPARE(rank->parentWidget(), f);
     QVERIFY(!rank->selectedField());

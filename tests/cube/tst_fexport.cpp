@@ -66,7 +66,9 @@ void tst_fexport::cleanup()
 fexport *tst_fexport::openExport()
 {
     ctl<QAction>(m_cube, "Exportar")->trigger();
-    return qobject_cast<fexport *>(ScreenRegistry::instance().find(QStringLiteral("fexport")));
+    auto *e = qobject_cast<fexport *>(ScreenRegistry::instance().find(QStringLiteral("fexport")));
+    kq::test::shot(e, QStringLiteral("fexport"));
+    return e;
 }
 
 void tst_fexport::exportAndWait(fexport *e)

@@ -141,6 +141,32 @@ private slots:
         QCOMPARE(box->accessibleName(), accessibleName);
     }
 
+    // A fixed space keeps its size between two controls, however tall the column.
+    void spaceIsFixed()
+    {
+        QWidget window;
+        auto *a = named<QLineEdit>(QStringLiteral("a"), &window);
+        auto *b = named<QLineEdit>(QStringLiteral("b"), &window);
+        const Column column{a, space(12), b, stretch()};
+        column.layout()->setSpacing(0);
+        column.attachTo(&window);
+        window.resize(200, 400);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QCOMPARE(b->y() - a->geometry().bottom() - 1, 12);
+    }
+
+    // A field table asked to name its boxes names the captioned ones only.
+    void fieldTableNamesItsBoxes()
+    {
+        QWidget window;
+        auto *g = named<QLineEdit>(QStringLiteral("g"), &window);
+        auto *k = named<QLineEdit>(QStringLiteral("k"), &window);
+        FieldTable{field(QStringLiteral("&Gama"), g), k}.nameBoxes().attachTo(&window);
+        QCOMPARE(g->accessibleName(), QStringLiteral("&Gama"));
+        QCOMPARE(k->accessibleName(), QString());
+    }
+
     // Each field stands in its row, its caption beside it giving the focus to
     // its box; a field with no caption takes the whole row.
     void fieldTableRows_data()

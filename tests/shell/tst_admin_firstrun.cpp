@@ -117,7 +117,7 @@ private slots:
         bool supervisorDone = false;
         login.step = [&] {
             if (auto *u = visible<fusuarios>("fusuarios")) {
-                u->senha->setText("1234");
+                kq::test::ctl<QLineEdit>(u, "senha")->setText("1234");
                 u->CONFIRMA->click();
                 u->close();
                 supervisorDone = true;

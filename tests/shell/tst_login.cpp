@@ -9,6 +9,7 @@
 #include "shell/fusuarios.h"
 #include "shell/rules/passwords.h"
 #include "shell/startup.h"
+#include "support/base_screens.h"
 #include "support/shell_fixture.h"
 #include "support/shell_registers_fixture.h"
 
@@ -68,6 +69,7 @@ private slots:
         Login l({{"001", "BIA", "b"}, {"002", "ANA", "a"}});
         frmLogin *w = l.open();
         QCOMPARE(w->windowTitle(), QString("Login"));
+        kq::test::shot(w, QStringLiteral("frmLogin"));
         QVERIFY(!w->LoginAceito());
         QCOMPARE(w->DBList1->count(), 2);
         QCOMPARE(w->DBList1->item(0)->text(), QString("ANA"));
@@ -216,9 +218,9 @@ private slots:
             QVERIFY(users);
             QVERIFY(users->isModal());
             sawRegister = true;
-            QCOMPARE(users->usuario->text(), QString("Supervisor"));
-            QVERIFY(users->cd_usuario->text().isEmpty());
-            users->senha->setText("chefe");
+            QCOMPARE(kq::test::ctl<QLineEdit>(users, "usuario")->text(), QString("Supervisor"));
+            QVERIFY(kq::test::ctl<QLineEdit>(users, "cd_usuario")->text().isEmpty());
+            kq::test::ctl<QLineEdit>(users, "senha")->setText("chefe");
             users->CONFIRMA->click();
             users->close();
         });
@@ -253,7 +255,7 @@ private slots:
             auto &r = ScreenRegistry::instance();
             if (auto *users = qobject_cast<fusuarios *>(r.find("fusuarios"))) {
                 if (users->isVisible()) {
-                    users->senha->setText("chefe");
+                    kq::test::ctl<QLineEdit>(users, "senha")->setText("chefe");
                     users->CONFIRMA->click();
                     users->Command1->click();
                 }

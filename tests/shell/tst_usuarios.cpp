@@ -4,6 +4,7 @@
 #include "platform/textlimit.h"
 #include "shell/fusuarios.h"
 #include "shell/rules/passwords.h"
+#include "support/base_screens.h"
 #include "support/shell_fixture.h"
 #include "support/shell_registers_fixture.h"
 
@@ -13,6 +14,7 @@
 
 using kq::platform::ScreenRegistry;
 using kq::shell::fusuarios;
+using kq::test::ctl;
 
 namespace {
 
@@ -54,11 +56,11 @@ private slots:
         u.add("001", "ANA");
         fusuarios *w = u.open();
         QCOMPARE(w->windowTitle(), QString(" Tabela de Usuários "));
-        QCOMPARE(kq::platform::textLimit(w->usuario), 20);
-        QCOMPARE(w->senha->echoMode(), QLineEdit::Password);
+        QCOMPARE(kq::platform::textLimit(ctl<QLineEdit>(w, "usuario")), 20);
+        QCOMPARE(ctl<QLineEdit>(w, "senha")->echoMode(), QLineEdit::Password);
         QCOMPARE(w->GridEX1->columnCount(), 2);
         QCOMPARE(w->GridEX1->textAt(0, 2), QString("ANA"));
-        QCOMPARE(w->focusWidget(), w->usuario);
+        QCOMPARE(w->focusWidget(), ctl<QLineEdit>(w, "usuario"));
     }
 
     void codes_data()
@@ -91,9 +93,9 @@ private slots:
             QCOMPARE(u.shell.dialogs.lastText(),
                      "Deseja Realmente excluir esse registro? :U" + deleted);
         }
-        w->cd_usuario->setText("900");
-        w->usuario->setText("NOVO");
-        w->senha->setText("s3nha");
+        ctl<QLineEdit>(w, "cd_usuario")->setText("900");
+        ctl<QLineEdit>(w, "usuario")->setText("NOVO");
+        ctl<QLineEdit>(w, "senha")->setText("s3nha");
         w->CONFIRMA->click();
         QVERIFY(u.codes().contains(next));
         QCOMPARE(u.field(next, "usuario"), QString("NOVO"));
@@ -104,8 +106,8 @@ private slots:
     {
         Users u;
         fusuarios *w = u.open();
-        w->usuario->setText("ANA");
-        w->senha->setText("Abc 1");
+        ctl<QLineEdit>(w, "usuario")->setText("ANA");
+        ctl<QLineEdit>(w, "senha")->setText("Abc 1");
         w->CONFIRMA->click();
         const QString stored = u.field("001", "senha");
         QVERIFY(stored != "Abc 1");
@@ -114,16 +116,16 @@ private slots:
         // A chosen row never shows the password; alter with the box empty
         // keeps it.
         QVERIFY(kq::test::reg::chooseRow(w->GridEX1, 1, "001"));
-        QCOMPARE(w->usuario->text(), QString("ANA"));
-        QVERIFY(w->senha->text().isEmpty());
-        w->usuario->setText("ANA MARIA");
+        QCOMPARE(ctl<QLineEdit>(w, "usuario")->text(), QString("ANA"));
+        QVERIFY(ctl<QLineEdit>(w, "senha")->text().isEmpty());
+        ctl<QLineEdit>(w, "usuario")->setText("ANA MARIA");
         w->alterar->click();
         QCOMPARE(u.field("001", "usuario"), QString("ANA MARIA"));
         QCOMPARE(u.field("001", "senha"), stored);
 
         // The row is still the current one: its code is typed instead.
-        w->cd_usuario->setText("001");
-        w->senha->setText("nova");
+        ctl<QLineEdit>(w, "cd_usuario")->setText("001");
+        ctl<QLineEdit>(w, "senha")->setText("nova");
         w->alterar->click();
         QVERIFY(kq::shell::rules::verifyPassword("nova", u.field("001", "senha")));
         QVERIFY(!kq::shell::rules::verifyPassword("Abc 1", u.field("001", "senha")));
@@ -150,20 +152,20 @@ private slots:
         QCOMPARE(u.shell.dialogs.lastText(),
                  QString("Deseja Realmente excluir esse registro? :ANA"));
         QCOMPARE(u.codes(), QStringList{"001"});
-        QVERIFY(w->usuario->text().isEmpty());
-        QVERIFY(w->cd_usuario->text().isEmpty());
+        QVERIFY(ctl<QLineEdit>(w, "usuario")->text().isEmpty());
+        QVERIFY(ctl<QLineEdit>(w, "cd_usuario")->text().isEmpty());
     }
 
     void keys()
     {
         Users u;
         fusuarios *w = u.open();
-        w->usuario->setFocus();
-        QTest::keyClick(w->usuario, Qt::Key_Return);
-        QCOMPARE(w->focusWidget(), w->senha);
-        w->usuario->setText("NÃO GRAVA");
+        ctl<QLineEdit>(w, "usuario")->setFocus();
+        QTest::keyClick(ctl<QLineEdit>(w, "usuario"), Qt::Key_Return);
+        QCOMPARE(w->focusWidget(), ctl<QLineEdit>(w, "senha"));
+        ctl<QLineEdit>(w, "usuario")->setText("NÃO GRAVA");
         QPointer<QWidget> guard(w);
-        QTest::keyClick(w->senha, Qt::Key_Escape);
+        QTest::keyClick(ctl<QLineEdit>(w, "senha"), Qt::Key_Escape);
         QTRY_VERIFY(!guard);
         QVERIFY(u.codes().isEmpty());
     }

@@ -72,6 +72,7 @@ private:
             if (!form || !form->isVisible() || m_seen.contains(form))
                 continue;
             m_seen.append(form);
+            kq::test::shot(form, QStringLiteral("PasswordForm"));
             prompts << form->PromptLabel->text();
             titles << form->windowTitle();
             const std::optional<QString> answer

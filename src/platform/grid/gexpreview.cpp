@@ -4,6 +4,7 @@
 #include "platform/grid/gridprinter.h"
 #include "platform/dialogs.h"
 #include "platform/pageview.h"
+#include "platform/form.h"
 
 #include <QAction>
 #include <QElapsedTimer>
@@ -25,9 +26,6 @@ GEXPreview::GEXPreview(QWidget *parent)
 {
     m_printer = new QPrinter(QPrinter::HighResolution);
     m_printer->setPageOrientation(QPageLayout::Portrait);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
     m_toolBar = new QToolBar(this);
     m_toolBar->setObjectName(QStringLiteral("previewToolBar"));
     m_toolBar->setFont(QFont(QStringLiteral("Tahoma")));
@@ -51,8 +49,8 @@ GEXPreview::GEXPreview(QWidget *parent)
                             if (m_grid && m_layout)
                                 m_layout->drawPage(p, page);
                         });
-    layout->addWidget(m_toolBar);
-    layout->addWidget(m_preview);
+    using namespace kq::platform::form;
+    Column{m_toolBar, m_preview}.margins(0).spacing(0).attachTo(this);
     m_more.setInterval(0);
     connect(&m_more, &QTimer::timeout, this, &GEXPreview::layOutMore);
     if (parent) {

@@ -6,6 +6,7 @@
 #include "platform/report/reportdocument.h"
 
 #include "data/dataerror.h"
+#include "platform/form.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -88,8 +89,6 @@ ReportPreview::ReportPreview(std::unique_ptr<ReportDocument> doc, QWidget *paren
     m_layout = std::make_unique<ReportPageLayout>(def, m_printer->pageLayout());
     m_layout->paginate(*m_doc);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
     m_toolBar = new QToolBar(this);
     QAction *print
         = m_toolBar->addAction(QStringLiteral("&Imprimir..."), this, [this] { printPages(); });
@@ -106,10 +105,10 @@ ReportPreview::ReportPreview(std::unique_ptr<ReportDocument> doc, QWidget *paren
     // A toolbar shows its widgets through their actions; a widget hidden
     // alone comes back at the next relayout.
     m_readAction = m_toolBar->addWidget(m_read);
-    layout->addWidget(m_toolBar);
     m_view = new ReportPageView(m_doc.get(), m_layout.get(), this);
     m_view->setObjectName(QStringLiteral("paginas"));
-    layout->addWidget(m_view, 1);
+    using namespace kq::platform::form;
+    Column{m_toolBar, Item(m_view).grow(1)}.margins(0).attachTo(this);
     m_reading.setInterval(0);
     connect(&m_reading, &QTimer::timeout, this, &ReportPreview::readSlice);
     showRead();

@@ -12,6 +12,7 @@
 #include "platform/textlimit.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
+#include "platform/form.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -198,10 +199,9 @@ RegisterScreen::RegisterScreen(const QString &name, const QString &keyField, int
     , Data1(keyField, keyWidth)
 {
     setEscCloses(true);
-    m_main = new QVBoxLayout(this);
+    // The fields' grid is filled in by each register as it adds its boxes.
     m_fields = new QGridLayout;
     m_fields->setHorizontalSpacing(6);
-    m_main->addLayout(m_fields);
     buildFrame();
 
     GridEX1 = new kq::platform::grid::GridEX(this);
@@ -211,7 +211,10 @@ RegisterScreen::RegisterScreen(const QString &name, const QString &keyField, int
     GridEX1->setHeaderSort(true);
     GridEX1->setGroupByBoxVisible(false);
     GridEX1->setMultiSelect(false);
-    m_main->addWidget(GridEX1, 1);
+    const kq::platform::form::Column main{m_fields, Frame1,
+                                          kq::platform::form::Item(GridEX1).grow(1)};
+    main.attachTo(this);
+    m_main = main.layout();
     connectTrapped(GridEX1, &kq::platform::grid::GridEX::rowChanged,
                    &RegisterScreen::GridEX1_RowChange);
     GridEX1->focusProxy()->installEventFilter(this);
@@ -257,7 +260,6 @@ void RegisterScreen::buildFrame()
     Command1 = button("Command1", QStringLiteral("&Sair"), QStyle::SP_DialogCloseButton, QString());
     new QHBoxLayout(Frame1);
     placeButtons();
-    m_main->addWidget(Frame1);
 
     connectTrapped(Command2, &QPushButton::clicked, &RegisterScreen::Command2_Click);
     connectTrapped(CONFIRMA, &QPushButton::clicked, &RegisterScreen::CONFIRMA_Click);

@@ -8,6 +8,7 @@
 #include <QVector>
 #include <functional>
 
+class QBoxLayout;
 class QColor;
 class QComboBox;
 class QGridLayout;
@@ -15,7 +16,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QVBoxLayout;
 
 namespace kq::platform::grid {
 class GridEX;
@@ -125,7 +125,7 @@ protected:
     // ---- Building ----------------------------------------------------------
     // The form area above the buttons, the whole screen's layout.
     QGridLayout *fieldsLayout() const { return m_fields; }
-    QVBoxLayout *mainLayout() const { return m_main; }
+    QBoxLayout *mainLayout() const { return m_main; }
     void setButtonOrder(ButtonOrder order);
 
     // The code box with its label "Código      :" and the hint beside it
@@ -205,7 +205,7 @@ private:
     void buildFrame();
     void placeButtons();
 
-    QVBoxLayout *m_main = nullptr;
+    QBoxLayout *m_main = nullptr;
     QGridLayout *m_fields = nullptr;
     QLineEdit *m_codeBox = nullptr;
     QLineEdit *m_descBox = nullptr;
