@@ -5,7 +5,7 @@
 #include "data/dataerror.h"
 #include "data/datafolder.h"
 #include "data/integrity.h"
-#include "data/numbertext.h"
+#include "core/numbertext.h"
 #include "data/pgschema_p.h"
 #include "data/pgserver_p.h"
 
@@ -211,7 +211,8 @@ bool serverValue(sqlite3_stmt *st, int i, SchemaColumn::Kind kind, QByteArray &o
             out += "\\N";
             return true;
         }
-        const std::optional<double> n = readNumber(t, NumberRule::CThenBrazilian);
+        const std::optional<double> n
+            = kq::core::readNumber(t, kq::core::NumberRule::CThenBrazilian);
         if (!n || (kind != SchemaColumn::Kind::Real && *n != std::floor(*n)))
             return false;
         const double d = *n;

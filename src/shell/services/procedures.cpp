@@ -1,5 +1,6 @@
 #include "shell/services/procedures.h"
 
+#include "data/dataerror.h"
 #include "platform/dialogs.h"
 #include "platform/gradient.h"
 #include "platform/screen.h"
