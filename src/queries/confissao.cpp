@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "queries/letters.h"
 #include "shell/services/appstate.h"
+#include "shell/services/procedures.h"
 
 #include <QSqlQuery>
 
@@ -71,8 +72,8 @@ bool confissaoDivida(const QString &cdAcordo)
         parametros.refresh();
         d.escritorio = escritorio(parametros);
     } catch (const kq::data::DataError &e) {
-        Dialogs::message(e.description(), QString(), kq::platform::Buttons::Ok,
-                         kq::platform::Icon::Warning);
+        kq::shell::services::MostrarErro(QStringLiteral("fconsulta3"), e.info(),
+                                         kq::platform::Icon::Warning);
         return false;
     }
     d.hoje = QDate::currentDate();

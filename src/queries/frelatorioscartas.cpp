@@ -9,6 +9,7 @@
 #include "queries/filelistbox.h"
 #include "queries/letters.h"
 #include "shell/services/appstate.h"
+#include "shell/services/procedures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -207,8 +208,7 @@ void frelatorioscartas::Command2_Click()
         Data3.refresh();
         d.escritorio = escritorio(Data3);
     } catch (const kq::data::DataError &e) {
-        Dialogs::message(e.description(), QString(), kq::platform::Buttons::Ok,
-                         kq::platform::Icon::Warning);
+        kq::shell::services::MostrarErro(objectName(), e.info(), kq::platform::Icon::Warning);
         return;
     }
     d.nomeLoja = m_storeName;

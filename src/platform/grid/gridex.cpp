@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/jetsql.h"
 #include "platform/dialogs.h"
+#include "platform/trappedconnect.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -547,7 +548,7 @@ bool GridEXPrivate::writeCell(int record, int column, const QVariant &value)
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(updateTable, field, updateKey),
             {value, key});
     } catch (const kq::data::DataError &e) {
-        Dialogs::message(e.description(), QString(), Buttons::Ok, Icon::Critical);
+        kq::platform::reportPlainly(q->window()->objectName(), e.info(), Icon::Critical);
         return false;
     }
     emit q->cellEdited(column);
