@@ -220,10 +220,9 @@ public:
     QString lastError() const;
 
     // Brings the layout up to date now (queries do it themselves). Does
-    // nothing while a long piece of work runs (isBusy): queries then answer
+    // nothing while a long piece of work runs: queries then answer
     // from the layout as it was.
     void ensureLayout() const;
-    bool isBusy() const;
     // Marks the layout out of date (fields call it).
     void invalidate(bool structural = true);
     // Number of layouts made (tests: a re-sort runs once per request).

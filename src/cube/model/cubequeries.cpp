@@ -33,11 +33,6 @@ CubeResult CubeModel::reloadData(const CubeProgress &progress)
     return rebuild(progress);
 }
 
-bool CubeModel::isBusy() const
-{
-    return d->busy;
-}
-
 bool CubeModel::hasData() const
 {
     return d->haveData;

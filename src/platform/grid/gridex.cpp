@@ -1048,18 +1048,6 @@ void GridEX::addFormatStyle(const QString &name, const QColor &foreColor, const 
     d->view->viewport()->update();
 }
 
-void GridEX::removeFormatStyle(const QString &name)
-{
-    d->model->removeStyle(name);
-    d->view->viewport()->update();
-}
-
-void GridEX::clearFormatStyles()
-{
-    d->model->clearStyles();
-    d->view->viewport()->update();
-}
-
 bool GridEX::hasFormatStyle(const QString &name) const
 {
     return d->model->style(name) != nullptr;
@@ -1069,12 +1057,6 @@ FormatStyle GridEX::formatStyle(const QString &name) const
 {
     const FormatStyle *s = d->model->style(name);
     return s ? *s : FormatStyle{};
-}
-
-void GridEX::setGroupRowStyle(const QColor &foreColor, const QColor &backColor)
-{
-    d->model->setGroupRowColors(foreColor, backColor);
-    d->view->viewport()->update();
 }
 
 void GridEX::setRowFormatter(RowFormatter formatter)
@@ -1217,13 +1199,7 @@ void GridEXPrivate::updateGroupByBox()
 
 void GridEX::setTotalRowVisible(bool on)
 {
-    d->totalRow = on;
     d->restoreAfter([&] { d->model->setTotalRow(on); }, false);
-}
-
-bool GridEX::totalRowVisible() const
-{
-    return d->totalRow;
 }
 
 double GridEX::totalSum(int column) const
@@ -1268,16 +1244,6 @@ void GridEX::setDropDownColumns(int valueColumn, int displayColumn)
     d->ddValueColumn = valueColumn;
     d->ddDisplayColumn = displayColumn;
     d->ddValid = false;
-}
-
-int GridEX::dropDownValueColumn() const
-{
-    return d->ddValueColumn;
-}
-
-int GridEX::dropDownDisplayColumn() const
-{
-    return d->ddDisplayColumn;
 }
 
 QString GridEX::dropDownText(const QVariant &code) const

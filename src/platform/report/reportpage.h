@@ -32,7 +32,6 @@ public:
 
     QSizeF paperSize() const { return m_paper; }
     QPointF paintOffset() const { return m_offset; }
-    QSizeF paintSize() const { return m_area; }
     int linesPerPage() const { return m_perPage; }
 
     // Takes in the lines the document has read since the last call.
