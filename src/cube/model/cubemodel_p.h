@@ -152,6 +152,9 @@ public:
     void buildItems(CubeFieldPrivate *f, const QVector<QVariant> &values, const QVector<int> &map);
     void layout();
     void aggregate();
+    // Empties the tries and cells and sets the accumulators of the data
+    // fields; their evaluated values, null where a field has none.
+    QVector<const double *> resetCells();
     void display();
     void buildLines(CubeAxis &axis, bool columns);
     void emitChildren(CubeAxis &axis, int node, QVector<CubeLine> &out);
