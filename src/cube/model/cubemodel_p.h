@@ -149,6 +149,10 @@ public:
     void moveToArea(CubeFieldPrivate *f, int orientation);
     bool loadSource(const CubeProgress &progress = {});
     bool evaluate(CubeFieldPrivate *f);
+    // The members of a dimension from its column c (or the date part of it):
+    // its items, in label order, and the member of each code.
+    void evaluateMembers(CubeFieldPrivate *f, const CubeColumn &c, int col, const QString &part,
+                         FieldEval &ev);
     void buildItems(CubeFieldPrivate *f, const QVector<QVariant> &values, const QVector<int> &map);
     void layout();
     void aggregate();
