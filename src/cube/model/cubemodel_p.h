@@ -2,6 +2,7 @@
 
 // Inner state of CubeModel, shared by its source files (engine, files, export).
 
+#include "core/expected.h"
 #include "cube/model/cubefield_p.h"
 #include "cube/model/cubemodel.h"
 
@@ -181,6 +182,10 @@ public:
     void apply(const QCborMap &m);
     // The source rows of a file; false when damaged or cancelled (*cancelled).
     bool applyData(const QCborMap &data, const CubeProgress &progress, bool *cancelled);
+    // Makes fresh the cube a file holds (its map and flags; the rows and
+    // columns its header counts, -1 when it counts none).
+    core::Expected<void> readInto(CubeModelPrivate &fresh, const QCborMap &map, quint8 flags,
+                                  qint64 rows, qint64 columns, const CubeProgress &progress) const;
     // Records a failure and raises errorOccurred; false.
     bool fail(int code, const QString &description, const QString &source);
     // The same, as an operation's result.
