@@ -159,7 +159,8 @@ class CubeNumberFormat
 public:
     CubeNumberFormat(const QString &format, const QLocale &locale);
     QString format(double value) const;
-    // A pattern whose texts never need escaping in XML.
+    // A pattern whose texts never need escaping in XML. For the cube's own
+    // exports only.
     bool xmlPlain() const { return m_kind == Pattern && m_xmlPlain; }
 
 private:
