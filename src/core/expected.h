@@ -61,7 +61,8 @@ public:
     {}
 
     bool hasValue() const { return !m_failed; }
-    explicit operator bool() const { return hasValue(); }
+    // Reads as a plain bool result (done or not), as the steps it replaces did.
+    operator bool() const { return hasValue(); }
     const QString &error() const { return m_failure.error; }
     int errorNumber() const { return m_failure.number; }
     const Unexpected &failure() const { return m_failure; }
