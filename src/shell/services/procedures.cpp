@@ -30,9 +30,7 @@ QString &saidServerFailure()
     static QString said;
     return said;
 }
-} // namespace
 
-namespace {
 // Shows the failure through show(report) and logs its report, unless it is the
 // server failure already said during this action.
 template<class Show>
