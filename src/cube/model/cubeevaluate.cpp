@@ -335,22 +335,6 @@ FieldSource fieldSource(const QString &source)
     return {QString(), source};
 }
 
-// A data field's value of every source row (NaN: none).
-QVector<double> dataValues(const CubeColumn &c, const QString &part, int rowCount)
-{
-    QVector<double> byCode(c.dict.size());
-    for (int k = 0; k < c.dict.size(); ++k) {
-        const QVariant v = part.isEmpty() ? c.dict.at(k) : datePart(part, c.dict.at(k));
-        byCode[k] = !v.isValid() || v.isNull() ? kNaN : v.toDouble();
-    }
-    QVector<double> value(rowCount);
-    for (int r = 0; r < rowCount; ++r) {
-        const int code = c.codes.at(r);
-        value[r] = code < 0 ? kNaN : byCode.at(code);
-    }
-    return value;
-}
-
 // The distinct values of a column's codes that some row uses, each once by
 // kind and value, and the value of each code (-1: unused). The last code
 // stands for Null.
@@ -427,7 +411,16 @@ bool CubeModelPrivate::evaluate(CubeFieldPrivate *f)
     }
     const CubeColumn &c = columns.at(col);
     if (f->orientation == OrientData) {
-        ev.value = dataValues(c, src.part, rowCount);
+        QVector<double> byCode(c.dict.size());
+        for (int k = 0; k < c.dict.size(); ++k) {
+            const QVariant v = src.part.isEmpty() ? c.dict.at(k) : datePart(src.part, c.dict.at(k));
+            byCode[k] = !v.isValid() || v.isNull() ? kNaN : v.toDouble();
+        }
+        ev.value.resize(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            const int code = c.codes.at(r);
+            ev.value[r] = code < 0 ? kNaN : byCode.at(code);
+        }
         evals.insert(f, ev);
         return true;
     }

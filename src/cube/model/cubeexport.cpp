@@ -495,7 +495,10 @@ CubeResult CubeModel::exportHtml(const QString &path, bool includeTotals, bool f
 
 namespace {
 
-const QString kSpreadsheet = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+QString spreadsheetNamespace()
+{
+    return QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+}
 
 // One style per distinct look, numbered in the order met. Looks are told
 // apart by the Excel format they get: formats that read the same there are
@@ -527,7 +530,7 @@ public:
 
     void write(QXmlStreamWriter &w) const
     {
-        const QString &ss = kSpreadsheet;
+        const QString ss = spreadsheetNamespace();
         w.writeStartElement(ss, QStringLiteral("Styles"));
         for (const auto &s : std::as_const(m_styles)) {
             const ExCell &c = s.second;
@@ -612,7 +615,7 @@ void writeExcelCell(LineText &t, int x, const ExCell &c, const QString &styleId)
 // The workbook up to the start of its table.
 void beginWorkbook(QXmlStreamWriter &w, const ExcelStyles &styles)
 {
-    const QString &ss = kSpreadsheet;
+    const QString ss = spreadsheetNamespace();
     w.setAutoFormatting(true);
     w.writeStartDocument();
     w.writeProcessingInstruction(QStringLiteral("mso-application"),
