@@ -354,11 +354,11 @@ void flancheques::CONFIRMA_Click()
         if (!listsAreClear())
             return;
         const ChequeCheck check = checkCheque(dbPath(), readForm());
-        if (!check.ok()) {
-            kq::platform::Dialogs::message(check.refusal);
+        if (!check.hasValue()) {
+            kq::platform::Dialogs::message(check.error());
             return;
         }
-        const QString key = includeCheque(dbPath(), check.record, QDate::currentDate());
+        const QString key = includeCheque(dbPath(), check.value(), QDate::currentDate());
         CD_DEVOLVIDO->setText(key);
         refreshList();
         clearDateBox();
@@ -380,11 +380,11 @@ void flancheques::alterar_Click()
             return;
         if (chequeExists(dbPath(), key)) {
             const ChequeCheck check = checkCheque(dbPath(), readForm());
-            if (!check.ok()) {
-                kq::platform::Dialogs::message(check.refusal);
+            if (!check.hasValue()) {
+                kq::platform::Dialogs::message(check.error());
                 return;
             }
-            alterCheque(dbPath(), key, check.record, QDate::currentDate());
+            alterCheque(dbPath(), key, check.value(), QDate::currentDate());
         }
         refreshList();
         LimpaCampos();
