@@ -159,7 +159,7 @@ int main(int argc, char **argv)
         return [path] {
             CubeModel m;
             const CubeResult r = m.load(path);
-            return r.ok ? QStringLiteral("loaded") : r.description;
+            return r.hasValue() ? QStringLiteral("loaded") : r.error();
         };
     };
     // Before: the whole part unpacked, then parsed.

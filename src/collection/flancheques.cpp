@@ -137,9 +137,27 @@ QString flancheques::dbPath() const
 
 void flancheques::buildControls()
 {
-    using namespace kq::platform::form;
     resize(1100, 720);
+    makeFields();
+    makeButtons();
+    layOut();
 
+    defineListColumns(GridEX1);
+    GridEX1->setRowFormatter([this](GridRow &r) { formatRow(r); });
+    defineChequeColumns(GridEX3);
+
+    kq::platform::form::tabOrder({nm_cliente,   ds_loja,     ds_leitora,  CD_BANCO,    CD_AGENCIA,
+                                  CD_CONTA,     NR_CHEQUE,   dt_deposito, VL_CHEQUE,   CD_ALINEA,
+                                  nr_documento, NM_EMITENTE, ds_destino,  ds_situacao, ds_documento,
+                                  CONFIRMA,     alterar,     EXCLUIR,     Command2,    Command5,
+                                  Command1,     agrupar});
+    connectHandlers();
+}
+
+// The debtor and store with their register buttons, and the cheque's fields.
+void flancheques::makeFields()
+{
+    using namespace kq::platform::form;
     nm_cliente = lookup(QStringLiteral("nm_cliente"),
                         QStringLiteral("select * from  clientes order by nm_cliente"),
                         QStringLiteral("nm_cliente"), QStringLiteral("cd_cliente"), this);
@@ -185,6 +203,12 @@ void flancheques::buildControls()
     CD_DEVOLVIDO = named<QLabel>(QStringLiteral("CD_DEVOLVIDO"), this);
     CD_DEVOLVIDO->setMinimumWidth(90);
     CD_DEVOLVIDO->setFrameShape(QFrame::StyledPanel);
+}
+
+// The options and the two grids.
+void flancheques::makeButtons()
+{
+    using namespace kq::platform::form;
     CONFIRMA = button(QStringLiteral("CONFIRMA"), QStringLiteral("&Incluir"), this,
                       QStringLiteral("CLICAR AQUI APOS DIGITAR TODOS OS DADOS  "));
     alterar = button(QStringLiteral("alterar"), QStringLiteral("&Alterar"), this,
@@ -198,7 +222,11 @@ void flancheques::buildControls()
     agrupar = named<QCheckBox>(QStringLiteral("agrupar"), this, QStringLiteral("Agrupar"));
     GridEX3 = named<GridEX>(QStringLiteral("GridEX3"), this);
     GridEX1 = named<GridEX>(QStringLiteral("GridEX1"), this);
+}
 
+void flancheques::layOut()
+{
+    using namespace kq::platform::form;
     // Debtor and store with their register buttons, the reader's line, then
     // the cheque's fields two to a row; the options and the debtor's cheques
     // (as wide as their columns) beside them, the list of every cheque below.
@@ -233,16 +261,10 @@ void flancheques::buildControls()
                group(QStringLiteral("Cheques"), Column{GridEX3}, this)},
            Item(GridEX1).grow(1)}
         .attachTo(this);
+}
 
-    defineListColumns(GridEX1);
-    GridEX1->setRowFormatter([this](GridRow &r) { formatRow(r); });
-    defineChequeColumns(GridEX3);
-
-    tabOrder({nm_cliente, ds_loja,     ds_leitora,   CD_BANCO,  CD_AGENCIA,   CD_CONTA,
-              NR_CHEQUE,  dt_deposito, VL_CHEQUE,    CD_ALINEA, nr_documento, NM_EMITENTE,
-              ds_destino, ds_situacao, ds_documento, CONFIRMA,  alterar,      EXCLUIR,
-              Command2,   Command5,    Command1,     agrupar});
-
+void flancheques::connectHandlers()
+{
     connectTrapped(CONFIRMA, &QPushButton::clicked, &flancheques::CONFIRMA_Click);
     connectTrapped(alterar, &QPushButton::clicked, &flancheques::alterar_Click);
     connectTrapped(EXCLUIR, &QPushButton::clicked, &flancheques::EXCLUIR_Click);
@@ -332,11 +354,11 @@ void flancheques::CONFIRMA_Click()
         if (!listsAreClear())
             return;
         const ChequeCheck check = checkCheque(dbPath(), readForm());
-        if (!check.ok()) {
-            kq::platform::Dialogs::message(check.refusal);
+        if (!check.hasValue()) {
+            kq::platform::Dialogs::message(check.error());
             return;
         }
-        const QString key = includeCheque(dbPath(), check.record, QDate::currentDate());
+        const QString key = includeCheque(dbPath(), check.value(), QDate::currentDate());
         CD_DEVOLVIDO->setText(key);
         refreshList();
         clearDateBox();
@@ -358,11 +380,11 @@ void flancheques::alterar_Click()
             return;
         if (chequeExists(dbPath(), key)) {
             const ChequeCheck check = checkCheque(dbPath(), readForm());
-            if (!check.ok()) {
-                kq::platform::Dialogs::message(check.refusal);
+            if (!check.hasValue()) {
+                kq::platform::Dialogs::message(check.error());
                 return;
             }
-            alterCheque(dbPath(), key, check.record, QDate::currentDate());
+            alterCheque(dbPath(), key, check.value(), QDate::currentDate());
         }
         refreshList();
         LimpaCampos();

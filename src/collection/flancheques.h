@@ -51,6 +51,10 @@ protected:
 
 private:
     void buildControls();
+    void makeFields();
+    void makeButtons();
+    void layOut();
+    void connectHandlers();
     void Form_Load();
     void LimpaCampos();
     // Shows the cheque with that key in the entry fields.

@@ -6,7 +6,7 @@ namespace kq::core {
 
 ErrorInfo errorInfo(const std::exception &e)
 {
-    if (auto *n = dynamic_cast<const kq::data::NumberedError *>(&e))
+    if (auto *n = dynamic_cast<const NumberedError *>(&e))
         return n->info();
     if (dynamic_cast<const std::overflow_error *>(&e))
         return {6, QStringLiteral("Overflow"), QString(), QString()};

@@ -1,15 +1,13 @@
 #pragma once
 
-#include "data/dataerror.h"
+#include "core/numberederror.h"
 
 #include <exception>
 
 namespace kq::core {
 
-using ErrorInfo = kq::data::ErrorInfo;
-
 // A failure raised by a screen or component, with the old runtime's numbering.
-class RuntimeError : public kq::data::NumberedError
+class RuntimeError : public NumberedError
 {
 public:
     RuntimeError(int number, const QString &description, const QString &source = QString())

@@ -1,6 +1,6 @@
 #include "core/format.h"
 
-#include "data/numbertext.h"
+#include "core/numbertext.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -185,9 +185,8 @@ QString formatValue(const QVariant &value, const QString &format)
 
 std::optional<double> parseNumber(const QString &text, NumberForm form)
 {
-    return kq::data::readNumber(text, form == NumberForm::RegionalOnly
-                                          ? kq::data::NumberRule::RegionalOnly
-                                          : kq::data::NumberRule::Regional);
+    return readNumber(text, form == NumberForm::RegionalOnly ? NumberRule::RegionalOnly
+                                                             : NumberRule::Regional);
 }
 
 std::optional<double> storedNumber(const QVariant &value, NullNumber null)

@@ -446,10 +446,10 @@ bool fcubovendas::LoadCubeFile(const QString &microCubeFilePathOrUrl, int passwo
             description = DCube1->model()->lastError();
         } else {
             const kq::cube::model::CubeResult result = DCube1->load(path);
-            if (result.ok)
+            if (result)
                 return true;
-            code = result.code;
-            description = result.description;
+            code = result.errorNumber();
+            description = result.error();
         }
         if (code == kCubeFileMissing) {
             Dialogs::message(QStringLiteral("Arquivo nao existe"), QStringLiteral("Try Again"),

@@ -115,7 +115,7 @@ void fexport::cmdExport_Click()
                                     IncludeAttribColors, MergeRowsAndColumns);
     }
     // A cancelled export leaves no file and keeps the screen open, silently.
-    if (!written && written.code == kq::cube::model::CubeErrCancelled)
+    if (!written && written.errorNumber() == kq::cube::model::CubeErrCancelled)
         return;
     // A failed export keeps the screen open and opens nothing.
     if (!written) {

@@ -11,12 +11,6 @@
 
 namespace kq::data {
 
-NumberedError::NumberedError(int number, const QString &description, const QString &source,
-                             const QString &detail)
-    : std::runtime_error(description.toStdString())
-    , m_info{number, description, source, detail}
-{}
-
 QString readOnlyDiskText(const QString &folder)
 {
     return QStringLiteral("A pasta de dados %1 está num disco somente para leitura: os dados "

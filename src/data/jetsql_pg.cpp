@@ -284,97 +284,73 @@ qsizetype operandEnd(const QVector<Token> &t, qsizetype k)
 // folds only ASCII letters, as ILIKE under "C" does; instr() is binary).
 const QString kPatternCollation = QStringLiteral(" COLLATE \"C\"");
 
-QString toPostgres(const QString &sql)
-{
-    const QVector<Token> t = tokenize(sql);
-    QStringList out;
-    out.reserve(t.size());
-    for (const Token &tok : t)
-        out << tok.text;
-    // Text written after a token (kept when a later rule rewrites the token).
-    QVector<QString> after(t.size());
+QString toPostgres(const QString &sql);
 
-    // Aliases given with AS, as the server will know them.
-    QHash<QString, QString> aliases;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        if (!isWord(t[i], "AS"))
-            continue;
-        const qsizetype j = nextSignificant(t, i + 1);
-        if (j < 0 || !isName(t[j]))
-            continue;
-        const QString name = unquoted(t[j]);
-        aliases.insert(name.toLower(),
-                       t[j].type == Token::Word ? name.toLower() : quotedName(name));
+// The rewriting of one statement: the tokens, the text each becomes and the
+// text written after each (kept when a later rule rewrites the token).
+class PgRewrite
+{
+public:
+    explicit PgRewrite(const QString &sql)
+        : t(tokenize(sql))
+        , after(t.size())
+    {
+        out.reserve(t.size());
+        for (const Token &tok : t)
+            out << tok.text;
+        collectAliases();
     }
 
-    for (qsizetype i = 0; i < t.size(); ++i) {
+    QString run()
+    {
+        for (qsizetype i = 0; i < t.size(); ++i)
+            i = rewrite(i);
+        QString text;
+        for (qsizetype i = 0; i < t.size(); ++i)
+            text += out[i] + after[i];
+        return text;
+    }
+
+private:
+    // Aliases given with AS, as the server will know them.
+    void collectAliases()
+    {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            if (!isWord(t[i], "AS"))
+                continue;
+            const qsizetype j = nextSignificant(t, i + 1);
+            if (j < 0 || !isName(t[j]))
+                continue;
+            const QString name = unquoted(t[j]);
+            aliases.insert(name.toLower(),
+                           t[j].type == Token::Word ? name.toLower() : quotedName(name));
+        }
+    }
+
+    // Rewrites token i; returns the last token it took.
+    qsizetype rewrite(qsizetype i)
+    {
         const Token &tok = t[i];
         const qsizetype prev = previousSignificant(t, i - 1);
         if (tok.type == Token::Quoted || tok.type == Token::Bracket) {
-            const QString name = unquoted(tok);
-            if (prev >= 0 && isWord(t[prev], "AS") && tok.type == Token::Quoted)
-                continue; // an alias, kept as written
-            if (internal::isSchemaName(name))
-                out[i] = quotedName(name.toLower());
-            else if (aliases.contains(name.toLower()))
-                out[i] = aliases.value(name.toLower());
-            else if (tok.type == Token::Quoted)
-                out[i] = literal(name); // SQLite's text between double quotes
-            else
-                out[i] = quotedName(name);
-            continue;
+            nameToken(i, prev);
+            return i;
         }
         if (tok.type == Token::Punct && tok.text == QLatin1String("==")) {
             out[i] = QStringLiteral("=");
-            continue;
+            return i;
         }
         if (tok.type != Token::Word)
-            continue;
+            return i;
         const qsizetype next = nextSignificant(t, i + 1);
         const bool call = next >= 0 && isPunct(t[next], "(");
-        if (isWord(tok, "IS") && next >= 0) {
-            // SQLite's IS and IS NOT compare any two values, Nulls included.
-            const bool negated = isWord(t[next], "NOT");
-            const qsizetype operand = negated ? nextSignificant(t, next + 1) : next;
-            const bool plain = operand >= 0
-                               && !(isWord(t[operand], "NULL") || isWord(t[operand], "TRUE")
-                                    || isWord(t[operand], "FALSE") || isWord(t[operand], "DISTINCT")
-                                    || isWord(t[operand], "UNKNOWN") || isWord(t[operand], "NOT"));
-            if (plain) {
-                out[i] = negated ? QStringLiteral("IS DISTINCT FROM ")
-                                 : QStringLiteral("IS NOT DISTINCT FROM ");
-                for (qsizetype j = i + 1; j < operand; ++j)
-                    out[j].clear();
-                i = operand - 1;
-            }
-            continue;
-        }
+        if (isWord(tok, "IS") && next >= 0)
+            return isComparison(i, next);
         if (isWord(tok, "LIKE")) {
-            out[i] = QStringLiteral("ILIKE");
-            // An explicit collation on the pattern is the comparison's.
-            const qsizetype pattern = operandEnd(t, next);
-            if (pattern >= 0)
-                after[pattern] += kPatternCollation;
-            // A date or number column is compared as its text.
-            qsizetype col = prev;
-            if (col >= 0 && isWord(t[col], "NOT"))
-                col = previousSignificant(t, col - 1);
-            if (col >= 0 && isName(t[col])) {
-                qsizetype start = col;
-                const qsizetype dot = previousSignificant(t, col - 1);
-                if (dot >= 0 && isPunct(t[dot], ".")) {
-                    const qsizetype table = previousSignificant(t, dot - 1);
-                    if (table >= 0 && isName(t[table]))
-                        start = table;
-                }
-                if (internal::columnKind(unquoted(t[col])) != SchemaColumn::Kind::Text) {
-                    out[start] = QStringLiteral("CAST(") + out[start];
-                    out[col] += QStringLiteral(" AS text)");
-                }
-            }
+            like(i, prev, next);
         } else if (isWord(tok, "COLLATE") && next >= 0 && isName(t[next])) {
             out[next] = collationFor(unquoted(t[next]));
-            i = next;
+            return next;
         } else if (call && isWord(tok, "ifnull")) {
             out[i] = QStringLiteral("coalesce");
         } else if (call && isWord(tok, "instr")) {
@@ -385,32 +361,105 @@ QString toPostgres(const QString &sql)
         } else if (isWord(tok, "REAL") && prev >= 0 && isWord(t[prev], "AS")) {
             out[i] = QStringLiteral("double precision");
         } else if (call && isWord(tok, "datepart")) {
-            QVector<QPair<qsizetype, qsizetype>> args;
-            const qsizetype close = closing(t, next, &args);
-            if (close < 0 || args.size() != 2)
-                continue;
-            const QString date = toPostgres(joined(t, args[1].first, args[1].second)).trimmed();
-            const qsizetype k = nextSignificant(t, args[0].first);
-            const bool literalInterval
-                = k >= 0 && k < args[0].second
-                  && (t[k].type == Token::String || t[k].type == Token::Quoted)
-                  && nextSignificant(t, k + 1) == args[0].second;
-            QString expr;
-            if (literalInterval)
-                expr = datePart(textOf(t[k]), date);
-            if (expr.isEmpty())
-                expr = datePartAnyInterval(
-                    toPostgres(joined(t, args[0].first, args[0].second)).trimmed(), date);
-            out[i] = expr;
-            for (qsizetype j = i + 1; j <= close; ++j)
-                out[j].clear();
-            i = close;
+            return datepart(i, next);
+        }
+        return i;
+    }
+
+    // A quoted or bracketed name: a table or column of the schema, an alias,
+    // or SQLite's text between double quotes.
+    void nameToken(qsizetype i, qsizetype prev)
+    {
+        const Token &tok = t[i];
+        const QString name = unquoted(tok);
+        if (prev >= 0 && isWord(t[prev], "AS") && tok.type == Token::Quoted)
+            return; // an alias, kept as written
+        if (internal::isSchemaName(name))
+            out[i] = quotedName(name.toLower());
+        else if (aliases.contains(name.toLower()))
+            out[i] = aliases.value(name.toLower());
+        else if (tok.type == Token::Quoted)
+            out[i] = literal(name); // SQLite's text between double quotes
+        else
+            out[i] = quotedName(name);
+    }
+
+    // SQLite's IS and IS NOT compare any two values, Nulls included.
+    qsizetype isComparison(qsizetype i, qsizetype next)
+    {
+        const bool negated = isWord(t[next], "NOT");
+        const qsizetype operand = negated ? nextSignificant(t, next + 1) : next;
+        const bool plain = operand >= 0
+                           && !(isWord(t[operand], "NULL") || isWord(t[operand], "TRUE")
+                                || isWord(t[operand], "FALSE") || isWord(t[operand], "DISTINCT")
+                                || isWord(t[operand], "UNKNOWN") || isWord(t[operand], "NOT"));
+        if (!plain)
+            return i;
+        out[i] = negated ? QStringLiteral("IS DISTINCT FROM ")
+                         : QStringLiteral("IS NOT DISTINCT FROM ");
+        for (qsizetype j = i + 1; j < operand; ++j)
+            out[j].clear();
+        return operand - 1;
+    }
+
+    void like(qsizetype i, qsizetype prev, qsizetype next)
+    {
+        out[i] = QStringLiteral("ILIKE");
+        // An explicit collation on the pattern is the comparison's.
+        const qsizetype pattern = operandEnd(t, next);
+        if (pattern >= 0)
+            after[pattern] += kPatternCollation;
+        // A date or number column is compared as its text.
+        qsizetype col = prev;
+        if (col >= 0 && isWord(t[col], "NOT"))
+            col = previousSignificant(t, col - 1);
+        if (col < 0 || !isName(t[col]))
+            return;
+        qsizetype start = col;
+        const qsizetype dot = previousSignificant(t, col - 1);
+        if (dot >= 0 && isPunct(t[dot], ".")) {
+            const qsizetype table = previousSignificant(t, dot - 1);
+            if (table >= 0 && isName(t[table]))
+                start = table;
+        }
+        if (internal::columnKind(unquoted(t[col])) != SchemaColumn::Kind::Text) {
+            out[start] = QStringLiteral("CAST(") + out[start];
+            out[col] += QStringLiteral(" AS text)");
         }
     }
-    QString text;
-    for (qsizetype i = 0; i < t.size(); ++i)
-        text += out[i] + after[i];
-    return text;
+
+    qsizetype datepart(qsizetype i, qsizetype next)
+    {
+        QVector<QPair<qsizetype, qsizetype>> args;
+        const qsizetype close = closing(t, next, &args);
+        if (close < 0 || args.size() != 2)
+            return i;
+        const QString date = toPostgres(joined(t, args[1].first, args[1].second)).trimmed();
+        const qsizetype k = nextSignificant(t, args[0].first);
+        const bool literalInterval = k >= 0 && k < args[0].second
+                                     && (t[k].type == Token::String || t[k].type == Token::Quoted)
+                                     && nextSignificant(t, k + 1) == args[0].second;
+        QString expr;
+        if (literalInterval)
+            expr = datePart(textOf(t[k]), date);
+        if (expr.isEmpty())
+            expr = datePartAnyInterval(
+                toPostgres(joined(t, args[0].first, args[0].second)).trimmed(), date);
+        out[i] = expr;
+        for (qsizetype j = i + 1; j <= close; ++j)
+            out[j].clear();
+        return close;
+    }
+
+    const QVector<Token> t;
+    QStringList out;
+    QVector<QString> after;
+    QHash<QString, QString> aliases;
+};
+
+QString toPostgres(const QString &sql)
+{
+    return PgRewrite(sql).run();
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "data/collation.h"
 #include "data/database.h"
 #include "data/jetsql.h"
-#include "data/numbertext.h"
+#include "core/numbertext.h"
 #include "data/sourceshape_p.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ namespace {
 
 bool looksNumeric(const QString &text, double *value)
 {
-    const std::optional<double> n = readNumber(text, NumberRule::C);
+    const std::optional<double> n = kq::core::readNumber(text, kq::core::NumberRule::C);
     *value = n.value_or(0.0);
     return n.has_value();
 }

@@ -5,7 +5,7 @@
 #include "data/dataerror.h"
 #include "data/datafolder.h"
 #include "data/integrity.h"
-#include "data/numbertext.h"
+#include "core/numbertext.h"
 #include "data/pgschema_p.h"
 #include "data/pgserver_p.h"
 
@@ -211,7 +211,8 @@ bool serverValue(sqlite3_stmt *st, int i, SchemaColumn::Kind kind, QByteArray &o
             out += "\\N";
             return true;
         }
-        const std::optional<double> n = readNumber(t, NumberRule::CThenBrazilian);
+        const std::optional<double> n
+            = kq::core::readNumber(t, kq::core::NumberRule::CThenBrazilian);
         if (!n || (kind != SchemaColumn::Kind::Real && *n != std::floor(*n)))
             return false;
         const double d = *n;
@@ -362,15 +363,11 @@ bool prepareServerDatabase(const ServerSettings &settings)
     return true;
 }
 
-ServerCopy copyToServer(const QString &dataFolder)
+namespace {
+
+// The business database of the folder, checked whole before it is copied.
+QString soundCopySource(const QString &dataFolder)
 {
-    const std::optional<ServerSettings> settings = readServerSettings(dataFolder);
-    if (!settings)
-        throw DataError(ErrorNumber::DatabaseOpen,
-                        QStringLiteral("A pasta \"%1\" não tem o arquivo %2 que indica o "
-                                       "servidor.")
-                            .arg(dataFolder, kServerSettings),
-                        kSource);
     const QString path = dataFile(dataFolder, kDevolvidos);
     const FileCheck check = checkDatabaseFile(path);
     switch (check.result) {
@@ -396,6 +393,76 @@ ServerCopy copyToServer(const QString &dataFolder)
                             .arg(path),
                         kSource, check.findings);
     }
+    return path;
+}
+
+qint64 serverRowCount(const QSqlDatabase &db, const QString &table)
+{
+    return internal::pgExec(db, QStringLiteral("SELECT count(*) FROM %1").arg(table.toLower()), {},
+                            kSource)
+        .text(0, 0)
+        .toLongLong();
+}
+
+// A prepared database: its seed rows give way; anything more is data, and
+// the copy is refused.
+void clearSeedRows(const QSqlDatabase &db, const ServerSettings &settings)
+{
+    const QHash<QString, qint64> seeds = seedRows();
+    for (const QString &table : internal::businessTables()) {
+        if (serverRowCount(db, table) > seeds.value(table.toLower()))
+            throw DataError(ErrorNumber::WriteFailed,
+                            QStringLiteral("O banco de dados \"%1\" do servidor já tem "
+                                           "registros (tabela %2) e não foi alterado. "
+                                           "A cópia só é feita num banco vazio.")
+                                .arg(settings.name(), table),
+                            kSource);
+    }
+    for (const QString &table : internal::businessTables())
+        internal::pgExec(db, QStringLiteral("DELETE FROM %1").arg(table.toLower()), {}, kSource);
+}
+
+// Every business table, each checked by its count of rows on the server.
+ServerCopy copyTables(sqlite3 *file, const QSqlDatabase &db, const QString &path)
+{
+    ServerCopy copy;
+    for (const QString &table : internal::businessTables()) {
+        const qint64 read = copyTable(file, db, table, path);
+        const qint64 stored = serverRowCount(db, table);
+        if (stored != read)
+            throw failure(QStringLiteral("A tabela %1 tem %2 registros no arquivo e %3 no "
+                                         "servidor depois da cópia. Nada foi copiado.")
+                              .arg(table)
+                              .arg(read)
+                              .arg(stored));
+        copy.tables.push_back({table, read});
+    }
+    // The rows' numbers go on after those copied.
+    for (const SchemaColumn &c : internal::businessColumns()) {
+        if (c.name != QLatin1String("rowid"))
+            continue;
+        internal::pgExec(db,
+                         QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', "
+                                        "'rowid'), coalesce(max(rowid), 0) + 1, false) "
+                                        "FROM %1")
+                             .arg(c.table.toLower()),
+                         {}, kSource);
+    }
+    return copy;
+}
+
+} // namespace
+
+ServerCopy copyToServer(const QString &dataFolder)
+{
+    const std::optional<ServerSettings> settings = readServerSettings(dataFolder);
+    if (!settings)
+        throw DataError(ErrorNumber::DatabaseOpen,
+                        QStringLiteral("A pasta \"%1\" não tem o arquivo %2 que indica o "
+                                       "servidor.")
+                            .arg(dataFolder, kServerSettings),
+                        kSource);
+    const QString path = soundCopySource(dataFolder);
     SqliteFile file;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &file.db, SQLITE_OPEN_READONLY,
                         nullptr)
@@ -417,57 +484,11 @@ ServerCopy copyToServer(const QString &dataFolder)
     // The file's rows are read in one snapshot.
     internal::execScript(file.db, QStringLiteral("BEGIN"), path);
     try {
-        if (state == ServerState::Empty) {
+        if (state == ServerState::Empty)
             createTables(db);
-        } else {
-            // A prepared database: its seed rows give way; anything more is data.
-            const QHash<QString, qint64> seeds = seedRows();
-            for (const QString &table : internal::businessTables()) {
-                const qint64 n
-                    = internal::pgExec(
-                          db, QStringLiteral("SELECT count(*) FROM %1").arg(table.toLower()), {},
-                          kSource)
-                          .text(0, 0)
-                          .toLongLong();
-                if (n > seeds.value(table.toLower()))
-                    throw DataError(ErrorNumber::WriteFailed,
-                                    QStringLiteral("O banco de dados \"%1\" do servidor já tem "
-                                                   "registros (tabela %2) e não foi alterado. "
-                                                   "A cópia só é feita num banco vazio.")
-                                        .arg(settings->name(), table),
-                                    kSource);
-            }
-            for (const QString &table : internal::businessTables())
-                internal::pgExec(db, QStringLiteral("DELETE FROM %1").arg(table.toLower()), {},
-                                 kSource);
-        }
-        for (const QString &table : internal::businessTables()) {
-            const qint64 read = copyTable(file.db, db, table, path);
-            const qint64 stored
-                = internal::pgExec(db,
-                                   QStringLiteral("SELECT count(*) FROM %1").arg(table.toLower()),
-                                   {}, kSource)
-                      .text(0, 0)
-                      .toLongLong();
-            if (stored != read)
-                throw failure(QStringLiteral("A tabela %1 tem %2 registros no arquivo e %3 no "
-                                             "servidor depois da cópia. Nada foi copiado.")
-                                  .arg(table)
-                                  .arg(read)
-                                  .arg(stored));
-            copy.tables.push_back({table, read});
-        }
-        // The rows' numbers go on after those copied.
-        for (const SchemaColumn &c : internal::businessColumns()) {
-            if (c.name != QLatin1String("rowid"))
-                continue;
-            internal::pgExec(db,
-                             QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', "
-                                            "'rowid'), coalesce(max(rowid), 0) + 1, false) "
-                                            "FROM %1")
-                                 .arg(c.table.toLower()),
-                             {}, kSource);
-        }
+        else
+            clearSeedRows(db, *settings);
+        copy = copyTables(file.db, db, path);
         run(db, "COMMIT");
     } catch (...) {
         if (internal::pgAlive(db))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/dataerror.h"
+#include "core/numberederror.h"
 
 #include <QString>
 
@@ -9,7 +9,7 @@ namespace kq::import {
 // A failure of an import, told in the program's words: which file, table,
 // row and field, and why. Nothing of the import is left behind. Numbered 5,
 // as any failure the old runtime did not number.
-class ImportError : public kq::data::NumberedError
+class ImportError : public kq::core::NumberedError
 {
 public:
     explicit ImportError(const QString &message);
@@ -17,7 +17,7 @@ public:
 };
 
 // The user cancelled the import; nothing of it is left behind.
-class ImportCancelled : public kq::data::NumberedError
+class ImportCancelled : public kq::core::NumberedError
 {
 public:
     ImportCancelled();

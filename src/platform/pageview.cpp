@@ -85,12 +85,6 @@ void PageView::fitInView()
     pagesChanged();
 }
 
-void PageView::fitToWidth()
-{
-    m_wholePage = false;
-    pagesChanged();
-}
-
 void PageView::resizeEvent(QResizeEvent *event)
 {
     // Keeps the same page in sight when the zoom changes.

@@ -32,9 +32,8 @@ public:
     void pagesChanged(bool redrawAll = true);
     // Scrolls to a page (from 0).
     void showPage(int page);
-    // A whole page in sight; fitToWidth() goes back to pages as wide as the view.
+    // A whole page in sight, from then on.
     void fitInView();
-    void fitToWidth();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -32,7 +32,6 @@ public:
     // bottom-up, step 5 unless set otherwise).
     void setGradient(bool on, int r = 0, int g = 255, int b = 255, bool invertido = false,
                      float passo = 5);
-    bool hasGradient() const { return m_gradient; }
 
     // Where the screen opens the first time it is shown: centred on the main
     // window (the default), centred on the window that opened it (dialogs),

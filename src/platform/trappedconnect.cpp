@@ -9,7 +9,8 @@ namespace kq::platform {
 
 namespace {
 TrapReporter g_reporter = nullptr;
-}
+PlainReporter g_plainReporter = nullptr;
+} // namespace
 
 void setTrapReporter(TrapReporter reporter)
 {
@@ -22,6 +23,19 @@ void reportTrapped(const QString &screenName)
         g_reporter(screenName);
     else
         Dialogs::message(currentErrorInfo().description);
+}
+
+void setPlainReporter(PlainReporter reporter)
+{
+    g_plainReporter = reporter;
+}
+
+void reportPlainly(const QString &screenName, const ErrorInfo &error, Icon icon)
+{
+    if (g_plainReporter)
+        g_plainReporter(screenName, error, icon);
+    else
+        Dialogs::message(error.description, QString(), Buttons::Ok, icon);
 }
 
 } // namespace kq::platform

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "core/numberederror.h"
+#include "platform/dialogs.h"
+
 #include <QObject>
 #include <QString>
 
@@ -17,6 +20,14 @@ namespace kq::platform {
 using TrapReporter = void (*)(const QString &screenName);
 void setTrapReporter(TrapReporter reporter);
 void reportTrapped(const QString &screenName);
+
+// Shows a failure the user can act on in its own words (its description under
+// icon) on behalf of the named screen. The shell installs the program's error
+// report, which also logs it; until then it is only shown.
+using PlainReporter
+    = void (*)(const QString &screenName, const kq::core::ErrorInfo &error, Icon icon);
+void setPlainReporter(PlainReporter reporter);
+void reportPlainly(const QString &screenName, const kq::core::ErrorInfo &error, Icon icon);
 
 namespace detail {
 

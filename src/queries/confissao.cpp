@@ -6,6 +6,7 @@
 #include "queries/letters.h"
 #include "queries/rules/letterdata.h"
 #include "shell/services/appstate.h"
+#include "shell/services/procedures.h"
 
 namespace kq::queries {
 
@@ -22,8 +23,8 @@ bool confissaoDivida(const QString &cdAcordo)
     try {
         read = rules::readConfissao(db, cdAcordo);
     } catch (const kq::data::DataError &e) {
-        Dialogs::message(e.description(), QString(), kq::platform::Buttons::Ok,
-                         kq::platform::Icon::Warning);
+        kq::shell::services::MostrarErro(QStringLiteral("fconsulta3"), e.info(),
+                                         kq::platform::Icon::Warning);
         return false;
     }
     if (!read) {

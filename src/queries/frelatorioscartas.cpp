@@ -10,6 +10,7 @@
 #include "queries/letters.h"
 #include "queries/rules/letterdata.h"
 #include "shell/services/appstate.h"
+#include "shell/services/procedures.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -170,8 +171,7 @@ void frelatorioscartas::Command2_Click()
             bindCheques(debtor);
         d = rules::readCarta(dbPath(), m_debtor, chequeQuery(m_debtor, m_store));
     } catch (const kq::data::DataError &e) {
-        Dialogs::message(e.description(), QString(), kq::platform::Buttons::Ok,
-                         kq::platform::Icon::Warning);
+        kq::shell::services::MostrarErro(objectName(), e.info(), kq::platform::Icon::Warning);
         return;
     }
     d.nomeLoja = m_storeName;

@@ -259,7 +259,7 @@ void QueryScreen::SalvaLayout()
     try {
         GridEX1->saveLayout(file);
     } catch (const kq::data::DataError &e) {
-        kq::platform::Dialogs::message(e.description());
+        kq::shell::services::MostrarErro(m_name, e.info(), kq::platform::Icon::None);
     }
 }
 
@@ -271,7 +271,7 @@ void QueryScreen::LeLayout()
     try {
         GridEX1->loadLayout(file);
     } catch (const kq::data::DataError &e) {
-        kq::platform::Dialogs::message(e.description());
+        kq::shell::services::MostrarErro(m_name, e.info(), kq::platform::Icon::None);
     }
 }
 

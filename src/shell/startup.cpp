@@ -184,13 +184,7 @@ bool offerIndexRebuild()
                              QString(), kq::platform::Buttons::Ok, kq::platform::Icon::Information);
             rebuilt = true;
         } catch (const kq::data::DataError &e) {
-            Dialogs::message(e.description(), QString(), kq::platform::Buttons::Ok,
-                             kq::platform::Icon::Critical);
-            try {
-                GravarErro(e.description() + QLatin1Char(' ') + e.detail());
-            } catch (...) {
-                // Said above.
-            }
+            MostrarErro(QStringLiteral("fprincipal"), e.info(), kq::platform::Icon::Critical);
         }
     }
     return rebuilt;

@@ -1,5 +1,6 @@
 #include "platform/chart/chart3dview.h"
 #include "platform/chart/mschart.h"
+#include "support/base_screens.h"
 
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
@@ -159,6 +160,8 @@ private slots:
         if (!threeD)
             return;
         QCOMPARE(chart.view3D()->geometry(), chart.rect());
+        const QString tag = QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-');
+        QVERIFY(kq::test::shot(chart.view3D(), QStringLiteral("chart3d-%1").arg(tag)));
         // Every series shows in its own colour.
         const QImage image = chart.view3D()->grab().toImage();
         for (int j = 1; j <= 3; ++j) {

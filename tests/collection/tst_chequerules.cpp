@@ -56,9 +56,9 @@ private:
     QString include(const ChequeForm &f)
     {
         const ChequeCheck c = checkCheque(m_db, f);
-        if (!c.ok())
+        if (!c.hasValue())
             return QString();
-        return includeCheque(m_db, c.record, m_today);
+        return includeCheque(m_db, c.value(), m_today);
     }
 
 private slots:
@@ -132,7 +132,7 @@ private slots:
                           : fieldName == "loja"     ? &f.loja
                                                     : &f.deposito;
         *target = value;
-        QCOMPARE(checkCheque(m_db, f).refusal, refusal);
+        QCOMPARE(checkCheque(m_db, f).error(), refusal);
         QVERIFY(include(f).isEmpty());
         QCOMPARE(chequeCount(), 0);
     }
@@ -144,11 +144,11 @@ private slots:
         f.situacao.clear();
         f.valor = QStringLiteral("0");
         f.cliente.clear();
-        QCOMPARE(checkCheque(m_db, f).refusal, ChequeText::semDestino);
+        QCOMPARE(checkCheque(m_db, f).error(), ChequeText::semDestino);
         f.destino = QStringLiteral("001");
-        QCOMPARE(checkCheque(m_db, f).refusal, ChequeText::semSituacao);
+        QCOMPARE(checkCheque(m_db, f).error(), ChequeText::semSituacao);
         f.situacao = QStringLiteral("001");
-        QCOMPARE(checkCheque(m_db, f).refusal, ChequeText::valorZerado);
+        QCOMPARE(checkCheque(m_db, f).error(), ChequeText::valorZerado);
     }
 
     // One regional reading for the check and for what is stored.
@@ -216,8 +216,8 @@ private slots:
         f.deposito = QStringLiteral("10/04/2024");
         f.conta = QStringLiteral("7654321");
         const ChequeCheck c = checkCheque(m_db, f);
-        QVERIFY(c.ok());
-        QVERIFY(alterCheque(m_db, key, c.record, QDate(2024, 6, 20)));
+        QVERIFY(c.hasValue());
+        QVERIFY(alterCheque(m_db, key, c.value(), QDate(2024, 6, 20)));
         QCOMPARE(field(key, "VL_CHEQUE").toDouble(), 99.9);
         QCOMPARE(field(key, "DT_VANTESCA").toString(), QStringLiteral("2024-06-20"));
         QCOMPARE(field(key, "cd_ref").toString(), QStringLiteral("04/2024"));
@@ -225,8 +225,8 @@ private slots:
         QCOMPARE(field(key, "vl_atualizado").toDouble(), 160.0);
         QCOMPARE(field(key, "ref_atualizacao").toString(), QStringLiteral("2024/05"));
         QCOMPARE(field(key, "cd_acordo").toString(), QStringLiteral("00003"));
-        QVERIFY(!alterCheque(m_db, QStringLiteral("0000000077"), c.record, m_today));
-        QVERIFY(!alterCheque(m_db, QString(), c.record, m_today));
+        QVERIFY(!alterCheque(m_db, QStringLiteral("0000000077"), c.value(), m_today));
+        QVERIFY(!alterCheque(m_db, QString(), c.value(), m_today));
         QCOMPARE(chequeCount(), 1);
     }
 

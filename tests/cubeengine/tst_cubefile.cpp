@@ -118,7 +118,7 @@ void tst_cubefile::roundTrip()
         kq::data::closeAllDatabases();
         QFile::rename(m_db + QStringLiteral(".off"), m_db);
     }
-    QVERIFY2(r.ok, qPrintable(r.description));
+    QVERIFY2(r.hasValue(), qPrintable(r.error()));
     QCOMPARE(back.hasData(), true);
     QCOMPARE(cubetest::dump(back), expected);
     QCOMPARE(back.headerCaption(), QStringLiteral("Gerador de Relatórios"));
@@ -161,8 +161,8 @@ void tst_cubefile::passwords()
     CubeModel back;
     back.setPassword(given);
     const CubeResult r = back.load(file);
-    QCOMPARE(r.code, code);
-    QCOMPARE(r.ok, code == 0);
+    QCOMPARE(r.errorNumber(), code);
+    QCOMPARE(r.hasValue(), code == 0);
     QCOMPARE(back.lastErrorCode(), code);
     // The password stays set for the next load.
     QCOMPARE(back.password(), given);
@@ -202,9 +202,9 @@ void tst_cubefile::badFiles()
             [&](int c, const QString &, const QString &, bool *) { raised = c; });
     const CubeResult r = m.load(file);
     QVERIFY(!r);
-    QCOMPARE(r.code, code);
+    QCOMPARE(r.errorNumber(), code);
     QCOMPARE(raised, code);
-    QVERIFY(!r.description.isEmpty());
+    QVERIFY(!r.error().isEmpty());
 }
 
 void tst_cubefile::failedLoadKeepsCube()
@@ -221,7 +221,7 @@ void tst_cubefile::failedLoadKeepsCube()
     f.resize(0);
     f.write(bytes);
     f.close();
-    QCOMPARE(m.load(file).code, int(CubeErrCorrupt));
+    QCOMPARE(m.load(file).errorNumber(), int(CubeErrCorrupt));
     QCOMPARE(cubetest::dump(m), before);
     QCOMPARE(m.fields()->count(), 7);
 }
@@ -249,8 +249,8 @@ void tst_cubefile::encryptedFileHidesEverything()
     g.close();
     CubeModel back;
     back.setPassword(QStringLiteral("segredo"));
-    QCOMPARE(back.load(badFile).code, int(CubeErrCorrupt));
-    QVERIFY(back.load(file).ok);
+    QCOMPARE(back.load(badFile).errorNumber(), int(CubeErrCorrupt));
+    QVERIFY(back.load(file).hasValue());
 }
 
 // Offsets in a protected file: magic and version (9 bytes), flags, salt,
@@ -330,12 +330,12 @@ void tst_cubefile::damagedOrWrongPassword()
     CubeModel back;
     back.setPassword(given);
     const CubeResult r = back.load(file);
-    QCOMPARE(r.code, code);
+    QCOMPARE(r.errorNumber(), code);
     if (code == CubeErrPassword)
-        QCOMPARE(r.description, given.isEmpty() ? QStringLiteral("O arquivo do cubo pede senha.")
-                                                : QStringLiteral("Senha incorreta."));
+        QCOMPARE(r.error(), given.isEmpty() ? QStringLiteral("O arquivo do cubo pede senha.")
+                                            : QStringLiteral("Senha incorreta."));
     if (code == CubeErrCorrupt)
-        QCOMPARE(r.description, QStringLiteral("O arquivo do cubo está danificado."));
+        QCOMPARE(r.error(), QStringLiteral("O arquivo do cubo está danificado."));
     if (code == 0)
         QCOMPARE(cubetest::dump(back), cubetest::dump(m));
 }
@@ -383,7 +383,7 @@ void tst_cubefile::onlyOurKeyCost()
     QElapsedTimer t;
     t.start();
     const CubeResult r = back.load(file);
-    QCOMPARE(r.code, int(CubeErrCorrupt));
+    QCOMPARE(r.errorNumber(), int(CubeErrCorrupt));
     QVERIFY2(t.elapsed() < 5000, "a key was derived");
 }
 
@@ -425,13 +425,13 @@ void tst_cubefile::readsFirstVersionFiles()
         = writeBytes(m_dir.filePath(QStringLiteral("v1sealed.cub")), bytes + sealed);
 
     CubeModel back;
-    QVERIFY(back.load(first).ok);
+    QVERIFY(back.load(first).hasValue());
     QCOMPARE(cubetest::dump(back), cubetest::dump(m));
     CubeModel locked;
     locked.setPassword(QStringLiteral("outra"));
-    QCOMPARE(locked.load(sealedFile).code, int(CubeErrPassword));
+    QCOMPARE(locked.load(sealedFile).errorNumber(), int(CubeErrPassword));
     locked.setPassword(QStringLiteral("segredo"));
-    QVERIFY(locked.load(sealedFile).ok);
+    QVERIFY(locked.load(sealedFile).hasValue());
     QCOMPARE(cubetest::dump(locked), cubetest::dump(m));
 }
 
@@ -509,12 +509,12 @@ void tst_cubefile::unpackingBounded()
 
     CubeModel back;
     const CubeResult r = back.load(file);
-    QCOMPARE(r.ok, loads);
+    QCOMPARE(r.hasValue(), loads);
     if (loads) {
         QCOMPARE(cubetest::dump(back), cubetest::dump(m));
     } else {
-        QCOMPARE(r.code, int(CubeErrCorrupt));
-        QCOMPARE(r.description, QStringLiteral("O arquivo do cubo está danificado."));
+        QCOMPARE(r.errorNumber(), int(CubeErrCorrupt));
+        QCOMPARE(r.error(), QStringLiteral("O arquivo do cubo está danificado."));
     }
 }
 
@@ -548,7 +548,7 @@ void tst_cubefile::tightlyPackedCubeSavedAsItIs()
     QCOMPARE(fileBytes(file).at(9) & SaveCompressed, 0);
     CubeModel back;
     const CubeResult r = back.load(file);
-    QVERIFY2(r.ok, qPrintable(r.description));
+    QVERIFY2(r.hasValue(), qPrintable(r.error()));
     QCOMPARE(cubetest::dump(back), cubetest::dump(m));
     QCOMPARE(cubetest::dump(back), QStringLiteral("\nLoja Norte:2e+06\nTotal:2e+06"));
 }

@@ -74,7 +74,7 @@ void tst_cubefilesql::storedStatementNotTaken()
     CubeModel screen;
     cubetest::defineCube(screen, m_db);
     const CubeResult r = screen.load(file);
-    QVERIFY2(r.ok, qPrintable(r.description));
+    QVERIFY2(r.hasValue(), qPrintable(r.error()));
     QCOMPARE(screen.databaseName(), m_db);
     QCOMPARE(screen.recordSource(), QString::fromLatin1(cubetest::fixtureSource()));
     auto stores = [&screen] {

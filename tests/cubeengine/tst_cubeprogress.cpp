@@ -217,10 +217,10 @@ void tst_cubeprogress::cancelledLoadKeepsTheCube()
     Canceller c;
     c.cancelAt = cancelAt;
     const CubeResult r = m.load(file, c.callback());
-    QCOMPARE(r.code, int(CubeErrCancelled));
+    QCOMPARE(r.errorNumber(), int(CubeErrCancelled));
     QCOMPARE(cubetest::dump(m), before);
     QCOMPARE(m.fields()->count(), 2);
-    QVERIFY(m.load(file).ok);
+    QVERIFY(m.load(file).hasValue());
     QCOMPARE(m.fields()->count(), 3);
 }
 

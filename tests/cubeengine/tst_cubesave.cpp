@@ -204,7 +204,7 @@ void tst_cubesave::syncedBeforeTakingTheName()
     CubeModel back;
     back.setDatabaseName(m_db);
     back.setRecordSource(QString::fromLatin1(cubetest::fixtureSource()));
-    QVERIFY(back.load(file).ok);
+    QVERIFY(back.load(file).hasValue());
 }
 
 void tst_cubesave::failureToldWithItsReason_data()
@@ -239,9 +239,9 @@ void tst_cubesave::failureToldWithItsReason()
     (atSync ? g_failSyncs : g_failWrites) = errnum;
     const CubeResult r = m.save(file, SaveWithData);
     g_failWrites = g_failSyncs = 0;
-    QVERIFY(!r.ok);
-    QCOMPARE(r.code, int(CubeErrWrite));
-    QCOMPARE(r.description, says.arg(file));
+    QVERIFY(!r.hasValue());
+    QCOMPARE(r.errorNumber(), int(CubeErrWrite));
+    QCOMPARE(r.error(), says.arg(file));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), old);

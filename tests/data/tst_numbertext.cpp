@@ -1,11 +1,11 @@
-#include "data/numbertext.h"
+#include "core/numbertext.h"
 
 #include <QLocale>
 #include <QTest>
 
 #include <cmath>
 
-using kq::data::NumberRule;
+using kq::core::NumberRule;
 
 class TestNumberText : public QObject
 {
@@ -44,7 +44,7 @@ void TestNumberText::readNumber()
     QFETCH(int, rule);
     QFETCH(bool, read);
     QFETCH(double, value);
-    const std::optional<double> n = kq::data::readNumber(text, NumberRule(rule));
+    const std::optional<double> n = kq::core::readNumber(text, NumberRule(rule));
     QCOMPARE(n.has_value(), read);
     if (read)
         QCOMPARE(*n, value);

@@ -81,8 +81,8 @@ QString tst_fuzzcubefile::check(CubeModel &m, const QByteArray &input, const QSt
         return QStringLiteral("could not write the input");
     const QString before = cubetest::dump(m);
     const CubeResult r = m.load(file);
-    if (!r.ok) {
-        if (r.code == CubeErrNone || r.description.isEmpty())
+    if (!r.hasValue()) {
+        if (r.errorNumber() == CubeErrNone || r.error().isEmpty())
             return QStringLiteral("refused without an error number or text");
         return cubetest::dump(m) == before ? QString()
                                            : QStringLiteral("a refused file changed the cube");
@@ -101,12 +101,12 @@ QString tst_fuzzcubefile::check(CubeModel &m, const QByteArray &input, const QSt
     QString fault;
     if (!m.save(copy, SaveWithData | SaveCompressed)) {
         fault = QStringLiteral("a cube read could not be saved: ") + m.lastError();
-    } else if (const CubeResult again = m.load(copy); !again.ok) {
-        fault = QStringLiteral("its own file is refused: ") + again.description;
+    } else if (const CubeResult again = m.load(copy); !again.hasValue()) {
+        fault = QStringLiteral("its own file is refused: ") + again.error();
     } else if (cubetest::dump(m) != taken) {
         fault = QStringLiteral("its own file reads back different");
-    } else if (const CubeResult reset = m.load(reference); !reset.ok) {
-        fault = QStringLiteral("the reference file is refused: ") + reset.description;
+    } else if (const CubeResult reset = m.load(reference); !reset.hasValue()) {
+        fault = QStringLiteral("the reference file is refused: ") + reset.error();
     }
     m.setPassword(password);
     return fault;

@@ -230,8 +230,8 @@ void tst_servercube::refusedSourceReported()
     cube.setRecordSource(QStringLiteral("SELECT VL_NADA FROM DEVOLVIDOS"));
     const kq::cube::model::CubeResult r = cube.rebuild();
     QVERIFY(!r);
-    QVERIFY2(r.description.contains(QLatin1String("vl_nada"), Qt::CaseInsensitive),
-             qPrintable(r.description));
+    QVERIFY2(r.error().contains(QLatin1String("vl_nada"), Qt::CaseInsensitive),
+             qPrintable(r.error()));
     QCOMPARE(cube.cellValue(0, 0).toDouble(), 1000.0 + 999.0);
 }
 

@@ -1,6 +1,7 @@
 #include "data/dataerror.h"
 #include "core/paths.h"
 #include "platform/screen.h"
+#include "platform/trappedconnect.h"
 #include "platform/screenregistry.h"
 #include "shell/services/appstate.h"
 #include "shell/services/procedures.h"
@@ -115,6 +116,31 @@ private slots:
         QVERIFY(log.contains(shown
                              + "\r\nDetalhe técnico: SQLite 13: database or disk is full"
                                "\r\n \r\n"));
+    }
+
+    // A failure the user can act on keeps the screen's own words and icon on
+    // screen; the error log still gets the numbered report and the detail.
+    void mostrarErroInItsOwnWords()
+    {
+        kq::test::ShellFixture fx;
+        ProcedimentoAtual = "Cartas";
+        const kq::data::DataError e(3260, "O arquivo \"devolvidos.mdb\" está em uso.", "kq_data",
+                                    "SQLite 5: database is locked");
+        MostrarErro("frelatorioscartas", e.info(), kq::platform::Icon::Warning);
+        QCOMPARE(fx.dialogs.messages.size(), 1);
+        QCOMPARE(fx.dialogs.lastText(), QString("O arquivo \"devolvidos.mdb\" está em uso."));
+        QCOMPARE(fx.dialogs.messages.last().icon, kq::platform::Icon::Warning);
+        const QString report = errorReportText("frelatorioscartas", e.info(), "Cartas");
+        const QString log = fx.folders.readProgramFile(errorLogFileName());
+        QVERIFY2(log.contains(report + "\r\nDetalhe técnico: SQLite 5: database is locked"),
+                 qPrintable(log));
+
+        // Through the widget kit's hook, as a grid reports a cell it could not write.
+        kq::platform::reportPlainly("fconsulta1", e.info(), kq::platform::Icon::Critical);
+        QCOMPARE(fx.dialogs.messages.size(), 2);
+        QCOMPARE(fx.dialogs.lastText(), e.description());
+        QCOMPARE(fx.dialogs.messages.last().icon, kq::platform::Icon::Critical);
+        QVERIFY(fx.folders.readProgramFile(errorLogFileName()).contains("Formulário: fconsulta1"));
     }
 };
 

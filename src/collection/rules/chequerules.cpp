@@ -48,47 +48,31 @@ QString ChequeRecord::chave() const
 
 ChequeCheck checkCheque(const QString &dbPath, const ChequeForm &form)
 {
-    ChequeCheck c;
-    c.record.form = form;
-    if (!exists(dbPath, QStringLiteral("DESTINOS"), QStringLiteral("CD_DEstino"), form.destino)) {
-        c.refusal = ChequeText::semDestino;
-        return c;
-    }
-    if (!exists(dbPath, QStringLiteral("SITUACOES"), QStringLiteral("CD_situacao"),
-                form.situacao)) {
-        c.refusal = ChequeText::semSituacao;
-        return c;
-    }
-    if (form.valor.trimmed().isEmpty()) {
-        c.refusal = ChequeText::valorZerado;
-        return c;
-    }
+    using kq::core::unexpected;
+    if (!exists(dbPath, QStringLiteral("DESTINOS"), QStringLiteral("CD_DEstino"), form.destino))
+        return unexpected(ChequeText::semDestino);
+    if (!exists(dbPath, QStringLiteral("SITUACOES"), QStringLiteral("CD_situacao"), form.situacao))
+        return unexpected(ChequeText::semSituacao);
+    if (form.valor.trimmed().isEmpty())
+        return unexpected(ChequeText::valorZerado);
     const auto valor = kq::core::parseNumber(form.valor);
-    if (!valor) {
-        c.refusal = ChequeText::valorInvalido;
-        return c;
-    }
+    if (!valor)
+        return unexpected(ChequeText::valorInvalido);
     // Stored as shown: cents, so a value that shows as 0,00 is zero.
-    if (kq::core::Money(*valor) <= kq::core::Money()) {
-        c.refusal = ChequeText::valorZerado;
-        return c;
-    }
-    if (!exists(dbPath, QStringLiteral("CLIENTES"), QStringLiteral("CD_cliente"), form.cliente)) {
-        c.refusal = ChequeText::semInadimplente;
-        return c;
-    }
-    if (!exists(dbPath, QStringLiteral("lojas"), QStringLiteral("CD_loja"), form.loja)) {
-        c.refusal = ChequeText::semLoja;
-        return c;
-    }
+    if (kq::core::Money(*valor) <= kq::core::Money())
+        return unexpected(ChequeText::valorZerado);
+    if (!exists(dbPath, QStringLiteral("CLIENTES"), QStringLiteral("CD_cliente"), form.cliente))
+        return unexpected(ChequeText::semInadimplente);
+    if (!exists(dbPath, QStringLiteral("lojas"), QStringLiteral("CD_loja"), form.loja))
+        return unexpected(ChequeText::semLoja);
     const auto deposito = kq::core::parseDate(form.deposito);
-    if (!deposito) {
-        c.refusal = ChequeText::dataInvalida;
-        return c;
-    }
-    c.record.valor = *valor;
-    c.record.deposito = *deposito;
-    return c;
+    if (!deposito)
+        return unexpected(ChequeText::dataInvalida);
+    ChequeRecord record;
+    record.form = form;
+    record.valor = *valor;
+    record.deposito = *deposito;
+    return record;
 }
 
 QString includeCheque(const QString &dbPath, const ChequeRecord &cheque, const QDate &today)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/expected.h"
 #include "data/recordsource.h"
 
 #include <QDate>
@@ -52,14 +53,9 @@ struct ChequeRecord
 
 // Checks a cheque before it is written: the destination, the situation, the
 // value (a number above zero in the regional format), the debtor, the store
-// (each must exist in its table) and the deposit date. Returns the refusal
-// text of the first check that fails, or the record.
-struct ChequeCheck
-{
-    QString refusal;
-    ChequeRecord record;
-    bool ok() const { return refusal.isEmpty(); }
-};
+// (each must exist in its table) and the deposit date. Returns the record, or
+// the refusal text of the first check that fails.
+using ChequeCheck = kq::core::Expected<ChequeRecord>;
 ChequeCheck checkCheque(const QString &dbPath, const ChequeForm &form);
 
 // Adds the cheque under the next ten-digit key, taken from the table as it

@@ -454,39 +454,60 @@ void CubeView::paintRowHeadings(QPainter &p, const Geometry &g, int r0, int r1)
     p.restore();
 }
 
-void CubeView::paintEvent(QPaintEvent *)
-{
-    const bool widthsChanged = m_colXLayout < 0;
-    m_model->ensureLayout();
-    if (widthsChanged)
-        updateScrollBars();
-    const Geometry g = geometry();
-    const CubeStyle &st = m_model->style();
-    QPainter p(viewport());
-    // The cells in view, if any.
-    const bool anyCells = g.nRows > 0 && g.nCols > 0;
-    const int c0 = anyCells ? qMax(0, columnAt(g.rowAreaW, g)) : 0;
-    int c1 = c0;
-    while (anyCells && c1 + 1 < g.nCols
-           && m_colX[c1 + 1] - g.hOff < viewport()->width() - g.rowAreaW)
-        ++c1;
-    const int r0 = g.firstRow;
-    const int r1
-        = anyCells ? qMin(g.nRows - 1, r0 + (viewport()->height() - g.cellsTop) / g.rowH) : r0 - 1;
-    const QRect used
-        = anyCells
-              ? QRect(g.rowAreaW + m_colX[c0] - g.hOff, g.cellsTop, m_colX[c1 + 1] - m_colX[c0],
-                      (r1 - r0 + 1) * g.rowH)
-                    .intersected(QRect(g.rowAreaW, g.cellsTop, viewport()->width() - g.rowAreaW,
-                                       viewport()->height() - g.cellsTop))
-              : QRect();
-    // The background around them (the cells fill their own place).
-    const QColor back = cubeColor(st.cubeBackColor);
-    for (const QRect &r : QRegion(viewport()->rect()).subtracted(used))
-        p.fillRect(r, back);
-    p.setFont(st.font);
+namespace {
 
-    // Field areas.
+// Numbers are drawn at a point, right-aligned by the width of their
+// characters: laying out a text in a rectangle costs several times as much,
+// and a frame draws hundreds of them.
+struct Face
+{
+    QFont font;
+    QFontMetrics metrics;
+    QHash<char16_t, int> advances;
+    int width(const QString &text)
+    {
+        int w = 0;
+        for (const QChar ch : text) {
+            auto it = advances.constFind(ch.unicode());
+            if (it == advances.constEnd())
+                it = advances.insert(ch.unicode(), metrics.horizontalAdvance(ch));
+            w += *it;
+        }
+        return w;
+    }
+};
+
+} // namespace
+
+CubeView::Span CubeView::visibleCells(const Geometry &g) const
+{
+    Span s;
+    s.any = g.nRows > 0 && g.nCols > 0;
+    s.c0 = s.any ? qMax(0, columnAt(g.rowAreaW, g)) : 0;
+    s.c1 = s.c0;
+    while (s.any && s.c1 + 1 < g.nCols
+           && m_colX[s.c1 + 1] - g.hOff < viewport()->width() - g.rowAreaW)
+        ++s.c1;
+    s.r0 = g.firstRow;
+    s.r1
+        = s.any ? qMin(g.nRows - 1, s.r0 + (viewport()->height() - g.cellsTop) / g.rowH) : s.r0 - 1;
+    if (s.any)
+        s.used = QRect(g.rowAreaW + m_colX[s.c0] - g.hOff, g.cellsTop,
+                       m_colX[s.c1 + 1] - m_colX[s.c0], (s.r1 - s.r0 + 1) * g.rowH)
+                     .intersected(QRect(g.rowAreaW, g.cellsTop, viewport()->width() - g.rowAreaW,
+                                        viewport()->height() - g.cellsTop));
+    return s;
+}
+
+QRect CubeView::cellRect(const Geometry &g, int firstRow, int r, int c) const
+{
+    return QRect(g.rowAreaW + m_colX[c] - g.hOff, g.cellsTop + (r - firstRow) * g.rowH,
+                 m_colX[c + 1] - m_colX[c], g.rowH);
+}
+
+void CubeView::paintFieldAreas(QPainter &p, const Geometry &g) const
+{
+    const CubeStyle &st = m_model->style();
     p.setPen(cubeColor(st.gridColor));
     p.drawLine(0, g.pageH - 1, viewport()->width(), g.pageH - 1);
     for (const auto &b : g.pageButtons)
@@ -506,116 +527,121 @@ void CubeView::paintEvent(QPaintEvent *)
     if (g.rowButtons.isEmpty())
         p.drawText(QRect(6, g.cellsTop - g.rowH, g.rowAreaW, g.rowH), Qt::AlignVCenter,
                    tr("Campos de linha"));
+}
 
-    m_lastPainted = 0;
-    if (anyCells) {
-        paintColumnHeadings(p, g, c0, c1);
-        paintRowHeadings(p, g, r0, r1);
-
-        const auto [cur, cornerR] = m_model->rowCorners();
-        const auto [curC, cornerC] = m_model->columnCorners();
-        const int selR0 = qMin(cur, cornerR), selR1 = qMax(cur, cornerR);
-        const int selC0 = qMin(curC, cornerC), selC1 = qMax(curC, cornerC);
-        p.save();
-        const QRect cellsArea(g.rowAreaW, g.cellsTop, viewport()->width() - g.rowAreaW,
-                              viewport()->height() - g.cellsTop);
-        p.setClipRect(cellsArea);
-        const QColor grid = cubeColor(st.gridColor);
+// The cells in view: one fill in the usual colour, then the cells of other
+// colours, the selection and the grid as whole lines.
+void CubeView::paintCellBackgrounds(QPainter &p, const Geometry &g, const Span &s)
+{
+    const CubeStyle &st = m_model->style();
+    p.fillRect(s.used, cubeColor(st.cellBackColor));
+    for (int r = s.r0; r <= s.r1; ++r) {
+        for (int c = s.c0; c <= s.c1; ++c) {
+            const CubeCell &cell = cachedFormat(r, c);
+            if (cell.backColor != st.cellBackColor)
+                p.fillRect(cellRect(g, s.r0, r, c), cubeColor(cell.backColor));
+        }
+    }
+    const auto [cur, cornerR] = m_model->rowCorners();
+    const auto [curC, cornerC] = m_model->columnCorners();
+    const int selR0 = qMin(cur, cornerR), selR1 = qMax(cur, cornerR);
+    const int selC0 = qMin(curC, cornerC), selC1 = qMax(curC, cornerC);
+    if (selR1 >= s.r0 && selR0 <= s.r1 && selC1 >= s.c0 && selC0 <= s.c1) {
         QColor highlight = palette().color(QPalette::Highlight);
         highlight.setAlpha(70);
-        // The number format of each column's data field, read once a paint.
-        QHash<const CubeField *, CubeNumberFormat> formats;
-        auto columnFormat = [&](int c) -> const CubeNumberFormat & {
-            const CubeField *f = m_model->dataFieldOfColumn(c);
-            auto it = formats.find(f);
-            if (it == formats.end())
-                it = formats.insert(f,
-                                    CubeNumberFormat(f ? f->numberFormat() : QString(), QLocale()));
-            return it.value();
-        };
-        // Numbers are drawn at a point, right-aligned by the width of their
-        // characters: laying out a text in a rectangle costs several times
-        // as much, and a frame draws hundreds of them.
-        struct Face
-        {
-            QFont font;
-            QFontMetrics metrics;
-            QHash<char16_t, int> advances;
-            int width(const QString &text)
-            {
-                int w = 0;
-                for (const QChar ch : text) {
-                    auto it = advances.constFind(ch.unicode());
-                    if (it == advances.constEnd())
-                        it = advances.insert(ch.unicode(), metrics.horizontalAdvance(ch));
-                    w += *it;
-                }
-                return w;
-            }
-        };
-        Face plain{st.font, QFontMetrics(st.font), {}};
-        Face bold{st.totalsFont, QFontMetrics(st.totalsFont), {}};
-        // The cells in view: one fill in the usual colour, then the cells of
-        // other colours, the grid as whole lines, the numbers.
-        const QColor usual = cubeColor(st.cellBackColor);
-        p.fillRect(used, usual);
-        auto cellRectAt = [&](int r, int c) {
-            return QRect(g.rowAreaW + m_colX[c] - g.hOff, g.cellsTop + (r - r0) * g.rowH,
-                         m_colX[c + 1] - m_colX[c], g.rowH);
-        };
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
-                const CubeCell &cell = cachedFormat(r, c);
-                if (cell.backColor != st.cellBackColor)
-                    p.fillRect(cellRectAt(r, c), cubeColor(cell.backColor));
-            }
-        }
-        if (selR1 >= r0 && selR0 <= r1 && selC1 >= c0 && selC0 <= c1) {
-            const int a = qMax(selR0, r0), b = qMin(selR1, r1);
-            const int x = qMax(selC0, c0), z = qMin(selC1, c1);
-            p.fillRect(cellRectAt(a, x).united(cellRectAt(b, z)), highlight);
-        }
-        if (st.gridStyle != 0) {
-            p.setPen(grid);
-            for (int c = c0; c <= c1; ++c) {
-                const int x = cellRectAt(r0, c).right();
-                p.drawLine(x, used.top(), x, used.bottom());
-            }
-            for (int r = r0; r <= r1; ++r) {
-                const int y = cellRectAt(r, c0).bottom();
-                p.drawLine(used.left(), y, used.right(), y);
-            }
-        }
-        for (int r = r0; r <= r1; ++r) {
-            for (int c = c0; c <= c1; ++c) {
-                const CubeCell &cell = cachedFormat(r, c);
-                ++m_lastPainted;
-                if (cell.empty)
-                    continue;
-                Face &face = cell.total ? bold : plain;
-                p.setFont(face.font);
-                p.setPen(cubeColor(cell.foreColor));
-                const QString text = columnFormat(c).format(cell.value);
-                const QRect box = cellRectAt(r, c).adjusted(3, 0, -4, 0);
-                const int w = face.width(text);
-                if (w <= box.width()) {
-                    const int base = box.top() + (box.height() - face.metrics.height()) / 2
-                                     + face.metrics.ascent();
-                    p.drawText(QPoint(box.right() + 1 - w, base), text);
-                } else {
-                    p.drawText(box, Qt::AlignVCenter | Qt::AlignRight, text);
-                }
-            }
-        }
-        // The current cell.
-        if (cur >= r0 && cur <= r1 && curC >= c0 && curC <= c1) {
-            const QRect rect(g.rowAreaW + m_colX[curC] - g.hOff, g.cellsTop + (cur - r0) * g.rowH,
-                             m_colX[curC + 1] - m_colX[curC], g.rowH);
-            p.setPen(QPen(palette().color(QPalette::WindowText), 2));
-            p.drawRect(rect.adjusted(1, 1, -1, -1));
-        }
-        p.restore();
+        const int a = qMax(selR0, s.r0), b = qMin(selR1, s.r1);
+        const int x = qMax(selC0, s.c0), z = qMin(selC1, s.c1);
+        p.fillRect(cellRect(g, s.r0, a, x).united(cellRect(g, s.r0, b, z)), highlight);
     }
+    if (st.gridStyle != 0) {
+        p.setPen(cubeColor(st.gridColor));
+        for (int c = s.c0; c <= s.c1; ++c) {
+            const int x = cellRect(g, s.r0, s.r0, c).right();
+            p.drawLine(x, s.used.top(), x, s.used.bottom());
+        }
+        for (int r = s.r0; r <= s.r1; ++r) {
+            const int y = cellRect(g, s.r0, r, s.c0).bottom();
+            p.drawLine(s.used.left(), y, s.used.right(), y);
+        }
+    }
+}
+
+void CubeView::paintCellNumbers(QPainter &p, const Geometry &g, const Span &s)
+{
+    const CubeStyle &st = m_model->style();
+    // The number format of each column's data field, read once a paint.
+    QHash<const CubeField *, CubeNumberFormat> formats;
+    auto columnFormat = [&](int c) -> const CubeNumberFormat & {
+        const CubeField *f = m_model->dataFieldOfColumn(c);
+        auto it = formats.find(f);
+        if (it == formats.end())
+            it = formats.insert(f, CubeNumberFormat(f ? f->numberFormat() : QString(), QLocale()));
+        return it.value();
+    };
+    Face plain{st.font, QFontMetrics(st.font), {}};
+    Face bold{st.totalsFont, QFontMetrics(st.totalsFont), {}};
+    for (int r = s.r0; r <= s.r1; ++r) {
+        for (int c = s.c0; c <= s.c1; ++c) {
+            const CubeCell &cell = cachedFormat(r, c);
+            ++m_lastPainted;
+            if (cell.empty)
+                continue;
+            Face &face = cell.total ? bold : plain;
+            p.setFont(face.font);
+            p.setPen(cubeColor(cell.foreColor));
+            const QString text = columnFormat(c).format(cell.value);
+            const QRect box = cellRect(g, s.r0, r, c).adjusted(3, 0, -4, 0);
+            const int w = face.width(text);
+            if (w <= box.width()) {
+                const int base = box.top() + (box.height() - face.metrics.height()) / 2
+                                 + face.metrics.ascent();
+                p.drawText(QPoint(box.right() + 1 - w, base), text);
+            } else {
+                p.drawText(box, Qt::AlignVCenter | Qt::AlignRight, text);
+            }
+        }
+    }
+}
+
+void CubeView::paintCells(QPainter &p, const Geometry &g, const Span &s)
+{
+    paintColumnHeadings(p, g, s.c0, s.c1);
+    paintRowHeadings(p, g, s.r0, s.r1);
+    p.save();
+    p.setClipRect(QRect(g.rowAreaW, g.cellsTop, viewport()->width() - g.rowAreaW,
+                        viewport()->height() - g.cellsTop));
+    paintCellBackgrounds(p, g, s);
+    paintCellNumbers(p, g, s);
+    // The current cell.
+    const int cur = m_model->rowCorners().first;
+    const int curC = m_model->columnCorners().first;
+    if (cur >= s.r0 && cur <= s.r1 && curC >= s.c0 && curC <= s.c1) {
+        p.setPen(QPen(palette().color(QPalette::WindowText), 2));
+        p.drawRect(cellRect(g, s.r0, cur, curC).adjusted(1, 1, -1, -1));
+    }
+    p.restore();
+}
+
+void CubeView::paintEvent(QPaintEvent *)
+{
+    const bool widthsChanged = m_colXLayout < 0;
+    m_model->ensureLayout();
+    if (widthsChanged)
+        updateScrollBars();
+    const Geometry g = geometry();
+    const CubeStyle &st = m_model->style();
+    QPainter p(viewport());
+    const Span cells = visibleCells(g);
+    // The background around them (the cells fill their own place).
+    const QColor back = cubeColor(st.cubeBackColor);
+    for (const QRect &r : QRegion(viewport()->rect()).subtracted(cells.used))
+        p.fillRect(r, back);
+    p.setFont(st.font);
+    paintFieldAreas(p, g);
+
+    m_lastPainted = 0;
+    if (cells.any)
+        paintCells(p, g, cells);
 
     if (m_dragging && m_pressField) {
         const QRect r(m_dragPos - QPoint(10, g.rowH / 2), QSize(buttonWidth(m_pressField), g.rowH));

@@ -71,6 +71,23 @@ private:
     int rowAt(int y, const Geometry &g) const;
     int buttonWidth(const model::CubeField *f) const;
     void paintButton(QPainter &p, const QRect &r, const model::CubeField *f) const;
+    // The cells in view (rows r0..r1, columns c0..c1) and the part of the
+    // viewport they cover.
+    struct Span
+    {
+        bool any = false;
+        int r0 = 0;
+        int r1 = -1;
+        int c0 = 0;
+        int c1 = 0;
+        QRect used;
+    };
+    Span visibleCells(const Geometry &g) const;
+    QRect cellRect(const Geometry &g, int firstRow, int r, int c) const;
+    void paintFieldAreas(QPainter &p, const Geometry &g) const;
+    void paintCells(QPainter &p, const Geometry &g, const Span &s);
+    void paintCellBackgrounds(QPainter &p, const Geometry &g, const Span &s);
+    void paintCellNumbers(QPainter &p, const Geometry &g, const Span &s);
     void paintColumnHeadings(QPainter &p, const Geometry &g, int c0, int c1);
     void paintRowHeadings(QPainter &p, const Geometry &g, int r0, int r1);
     void paintHeading(QPainter &p, const QRect &r, const model::CubeHeading &h, bool expandable,

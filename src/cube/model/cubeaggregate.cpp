@@ -258,7 +258,324 @@ void CubeModelPrivate::clearCells()
     acc.clear();
 }
 
-void CubeModelPrivate::aggregate()
+namespace {
+
+// Where the members of field f come from (none when it was not evaluated
+// over the source as it is).
+MemberSource memberSource(const CubeModelPrivate &d, CubeFieldPrivate *f)
+{
+    MemberSource s;
+    s.count = int(f->items.size());
+    const auto it = d.evals.constFind(f);
+    if (it == d.evals.constEnd() || it->column < 0 || it->column >= d.columns.size()
+        || d.columns.at(it->column).codes.size() != d.rowCount)
+        return s;
+    s.codes = d.columns.at(it->column).codes.constData();
+    s.map = it->memberOfCode.constData();
+    return s;
+}
+
+// The source rows that pass the filters of every dimension on an axis or in
+// the page area.
+QVector<int> keptRows(const CubeModelPrivate &d)
+{
+    QVector<QPair<MemberSource, QVector<char>>> filters;
+    for (CubeFieldPrivate *f : std::as_const(d.fields)) {
+        if (f->orientation == OrientData || f->orientation == OrientHidden || !f->face.filtered())
+            continue;
+        const MemberSource s = memberSource(d, f);
+        if (!s.codes)
+            continue;
+        QVector<char> inc(f->items.size());
+        for (int k = 0; k < inc.size(); ++k)
+            inc[k] = f->items.at(k)->included;
+        filters.append({s, inc});
+    }
+    QVector<int> kept;
+    kept.reserve(d.rowCount);
+    for (int r = 0; r < d.rowCount; ++r) {
+        bool keep = true;
+        for (const auto &flt : std::as_const(filters)) {
+            const int m = flt.first.at(r);
+            if (m < 0 || !flt.second.at(m)) {
+                keep = false;
+                break;
+            }
+        }
+        if (keep)
+            kept.append(r);
+    }
+    return kept;
+}
+
+QVector<MemberSource> levelSources(const CubeModelPrivate &d, const CubeAxis &axis)
+{
+    QVector<MemberSource> levels;
+    for (CubeFieldPrivate *f : std::as_const(axis.fields))
+        levels.append(memberSource(d, f));
+    return levels;
+}
+
+// The kept rows in row-trie order, with the column leaf of each and the rows
+// of each row leaf: sorted[rangeBegin[leaf] .. rangeEnd[leaf]).
+struct RowOrder
+{
+    QVector<int> sorted;
+    QVector<int> colLeaf;
+    QVector<int> rangeBegin;
+    QVector<int> rangeEnd;
+};
+
+RowOrder buildTries(CubeModelPrivate &d, QVector<int> kept)
+{
+    const QVector<MemberSource> rowLevels = levelSources(d, d.rows);
+    const QVector<MemberSource> colLevels = levelSources(d, d.cols);
+    // Column leaf of every kept source row.
+    QVector<int> colLeafOfRow(d.rowCount, 0);
+    {
+        QVector<int> sorted = kept;
+        QVector<int> leaf;
+        buildTrie(d.cols, colLevels, sorted, leaf);
+        for (qsizetype i = 0; i < sorted.size(); ++i)
+            colLeafOfRow[sorted.at(i)] = leaf.at(i);
+    }
+    RowOrder o;
+    o.sorted = kept;
+    kept = QVector<int>();
+    QVector<int> rowLeaf;
+    o.colLeaf.resize(o.sorted.size());
+    for (qsizetype i = 0; i < o.sorted.size(); ++i)
+        o.colLeaf[i] = colLeafOfRow.at(o.sorted.at(i));
+    colLeafOfRow = QVector<int>();
+    buildTrie(d.rows, rowLevels, o.sorted, rowLeaf, &o.colLeaf);
+
+    const int nRowNodes = d.rows.nodeCount();
+    o.rangeBegin.fill(0, nRowNodes);
+    o.rangeEnd.fill(0, nRowNodes);
+    for (qsizetype i = 0; i < o.sorted.size(); ++i) {
+        const int leaf = rowLeaf.at(i);
+        if (o.rangeEnd.at(leaf) == 0)
+            o.rangeBegin[leaf] = int(i);
+        o.rangeEnd[leaf] = int(i) + 1;
+    }
+    return o;
+}
+
+// The values in the order of the sorted rows, read ahead of use: the source
+// rows are scattered over memory in that order.
+QVector<QVector<double>> valuesInOrder(const QVector<const double *> &values,
+                                       const QVector<int> &sorted)
+{
+    QVector<QVector<double>> sortedValues(values.size());
+    for (qsizetype k = 0; k < values.size(); ++k) {
+        QVector<double> &out = sortedValues[k];
+        out.resize(sorted.size());
+        const double *in = values.at(k);
+        if (!in) {
+            out.fill(kNaN);
+            continue;
+        }
+        const qsizetype n = sorted.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            if (i + 32 < n)
+                __builtin_prefetch(in + sorted.at(i + 32));
+            out[i] = in[sorted.at(i)];
+        }
+    }
+    return sortedValues;
+}
+
+// Sums the cells of every row node into the cube's cell lists: a row leaf's
+// from its source rows, any other node's from its children's cells, each
+// through a scratch row of one accumulator per column node.
+class CellSums
+{
+public:
+    CellSums(CubeModelPrivate &d, const RowOrder &order, const QVector<QVector<double>> &values)
+        : d(d)
+        , o(order)
+        , v(values)
+        , w(d.accWidth)
+        , nf(int(d.aggFields.size()))
+        , nColNodes(d.cols.nodeCount())
+        , scratch(qsizetype(nColNodes) * w)
+        , touched(nColNodes, 0)
+    {
+        for (int c = 0; c < nColNodes; ++c)
+            clearCell(scratch.data() + qsizetype(c) * w);
+    }
+
+    void run()
+    {
+        const int nRowNodes = d.rows.nodeCount();
+        const int rowLeafDepth = int(d.rows.fields.size());
+        d.cellBegin.fill(0, nRowNodes);
+        d.cellEnd.fill(0, nRowNodes);
+        reserve(nRowNodes);
+        // Children have higher numbers than their parent: backwards, every
+        // node's children are done before it.
+        for (int node = nRowNodes - 1; node >= 0; --node) {
+            const bool leaf = d.rows.depth.at(node) == rowLeafDepth;
+            if (leaf && o.rangeEnd.at(node) - o.rangeBegin.at(node) == 1
+                && d.cols.fields.size() < 63) {
+                oneRowLeaf(node, o.rangeBegin.at(node));
+                continue;
+            }
+            if (leaf)
+                addRows(node);
+            else
+                addChildren(node);
+            flush(node);
+        }
+    }
+
+private:
+    static constexpr double inf = std::numeric_limits<double>::infinity();
+
+    // A leaf makes at most a cell per source row and column level, and no
+    // more than there are column nodes.
+    void reserve(int nRowNodes)
+    {
+        qsizetype leafCells = 0;
+        for (int node = 0; node < nRowNodes; ++node) {
+            const qsizetype rowsIn = o.rangeEnd.at(node) - o.rangeBegin.at(node);
+            leafCells += qMin(rowsIn * (d.cols.fields.size() + 1), qsizetype(nColNodes));
+        }
+        d.cellColumn.reserve(leafCells + nRowNodes);
+        d.acc.reserve((leafCells + nRowNodes) * w);
+    }
+
+    void clearCell(double *c) const
+    {
+        for (int k = 0; k < nf; ++k) {
+            double *f = c + d.accOffset.at(k);
+            f[0] = 0;
+            f[1] = 0;
+            if (d.accMinMax.at(k)) {
+                f[2] = inf;
+                f[3] = -inf;
+            }
+        }
+    }
+
+    double *touch(int c)
+    {
+        if (!touched.at(c)) {
+            touched[c] = 1;
+            touchedList.append(c);
+        }
+        return scratch.data() + qsizetype(c) * w;
+    }
+
+    // A leaf of one source row: its cells are the row's column leaf and the
+    // nodes above it (numbered downwards from it), each holding the row.
+    void oneRowLeaf(int node, int i)
+    {
+        d.cellBegin[node] = int(d.cellColumn.size());
+        int chain[64];
+        int n = 0;
+        for (int c = o.colLeaf.at(i); n < 64; c = d.cols.parent.at(c)) {
+            chain[n++] = c;
+            if (c == 0)
+                break;
+        }
+        for (int j = n - 1; j >= 0; --j) {
+            d.cellColumn.append(chain[j]);
+            const qsizetype at = d.acc.size();
+            d.acc.resize(at + w);
+            double *cell = d.acc.data() + at;
+            for (int k = 0; k < nf; ++k) {
+                const double x = v.at(k).at(i);
+                double *f = cell + d.accOffset.at(k);
+                const bool none = std::isnan(x);
+                f[0] = none ? 0 : x;
+                f[1] = none ? 0 : 1;
+                if (d.accMinMax.at(k)) {
+                    f[2] = none ? inf : x;
+                    f[3] = none ? -inf : x;
+                }
+            }
+        }
+        d.cellEnd[node] = int(d.cellColumn.size());
+    }
+
+    // A row leaf's source rows, into every column node above each row's leaf.
+    void addRows(int node)
+    {
+        for (int i = o.rangeBegin.at(node); i < o.rangeEnd.at(node); ++i) {
+            for (int c = o.colLeaf.at(i);; c = d.cols.parent.at(c)) {
+                double *cell = touch(c);
+                for (int k = 0; k < nf; ++k) {
+                    const double x = v.at(k).at(i);
+                    if (std::isnan(x))
+                        continue;
+                    double *f = cell + d.accOffset.at(k);
+                    f[0] += x;
+                    f[1] += 1;
+                    if (d.accMinMax.at(k)) {
+                        f[2] = std::min(f[2], x);
+                        f[3] = std::max(f[3], x);
+                    }
+                }
+                if (c == 0)
+                    break;
+            }
+        }
+    }
+
+    void addChildren(int node)
+    {
+        for (int j = d.rows.childBegin.at(node); j < d.rows.childBegin.at(node + 1); ++j) {
+            const int child = d.rows.children.at(j);
+            for (int s = d.cellBegin.at(child); s < d.cellEnd.at(child); ++s) {
+                double *cell = touch(d.cellColumn.at(s));
+                const double *from = d.acc.constData() + qsizetype(s) * w;
+                for (int k = 0; k < nf; ++k) {
+                    double *f = cell + d.accOffset.at(k);
+                    const double *g = from + d.accOffset.at(k);
+                    f[0] += g[0];
+                    f[1] += g[1];
+                    if (d.accMinMax.at(k)) {
+                        f[2] = std::min(f[2], g[2]);
+                        f[3] = std::max(f[3], g[3]);
+                    }
+                }
+            }
+        }
+    }
+
+    // The touched column nodes become the node's cells, in column order.
+    void flush(int node)
+    {
+        std::sort(touchedList.begin(), touchedList.end());
+        d.cellBegin[node] = int(d.cellColumn.size());
+        for (int c : std::as_const(touchedList)) {
+            double *cell = scratch.data() + qsizetype(c) * w;
+            d.cellColumn.append(c);
+            const qsizetype at = d.acc.size();
+            d.acc.resize(at + w);
+            std::copy(cell, cell + w, d.acc.begin() + at);
+            clearCell(cell);
+            touched[c] = 0;
+        }
+        d.cellEnd[node] = int(d.cellColumn.size());
+        touchedList.clear();
+    }
+
+    CubeModelPrivate &d;
+    const RowOrder &o;
+    const QVector<QVector<double>> &v;
+    const int w;
+    const int nf;
+    const int nColNodes;
+    QVector<double> scratch;
+    QVector<char> touched;
+    QVector<int> touchedList;
+};
+
+} // namespace
+
+QVector<const double *> CubeModelPrivate::resetCells()
 {
     aggDirty = false;
     displayDirty = true;
@@ -289,230 +606,17 @@ void CubeModelPrivate::aggregate()
     }
     cellBegin = {0};
     cellEnd = {0};
+    return values;
+}
+
+void CubeModelPrivate::aggregate()
+{
+    const QVector<const double *> values = resetCells();
     if (!haveData)
         return;
-
-    auto source = [&](CubeFieldPrivate *f) {
-        MemberSource s;
-        s.count = int(f->items.size());
-        const auto it = evals.constFind(f);
-        if (it == evals.constEnd() || it->column < 0 || it->column >= columns.size()
-            || columns.at(it->column).codes.size() != rowCount)
-            return s;
-        s.codes = columns.at(it->column).codes.constData();
-        s.map = it->memberOfCode.constData();
-        return s;
-    };
-    // Filters of every dimension on an axis or in the page area.
-    QVector<QPair<MemberSource, QVector<char>>> filters;
-    for (CubeFieldPrivate *f : std::as_const(fields)) {
-        if (f->orientation == OrientData || f->orientation == OrientHidden || !f->face.filtered())
-            continue;
-        const MemberSource s = source(f);
-        if (!s.codes)
-            continue;
-        QVector<char> inc(f->items.size());
-        for (int k = 0; k < inc.size(); ++k)
-            inc[k] = f->items.at(k)->included;
-        filters.append({s, inc});
-    }
-    QVector<int> kept;
-    kept.reserve(rowCount);
-    for (int r = 0; r < rowCount; ++r) {
-        bool keep = true;
-        for (const auto &flt : std::as_const(filters)) {
-            const int m = flt.first.at(r);
-            if (m < 0 || !flt.second.at(m)) {
-                keep = false;
-                break;
-            }
-        }
-        if (keep)
-            kept.append(r);
-    }
-    QVector<MemberSource> rowLevels, colLevels;
-    for (CubeFieldPrivate *f : std::as_const(rows.fields))
-        rowLevels.append(source(f));
-    for (CubeFieldPrivate *f : std::as_const(cols.fields))
-        colLevels.append(source(f));
-
-    // Column leaf of every kept source row.
-    QVector<int> colLeafOfRow(rowCount, 0);
-    {
-        QVector<int> sorted = kept;
-        QVector<int> leaf;
-        buildTrie(cols, colLevels, sorted, leaf);
-        for (qsizetype i = 0; i < sorted.size(); ++i)
-            colLeafOfRow[sorted.at(i)] = leaf.at(i);
-    }
-    QVector<int> sorted = kept;
-    kept = QVector<int>();
-    QVector<int> rowLeaf;
-    QVector<int> colLeaf(sorted.size());
-    for (qsizetype i = 0; i < sorted.size(); ++i)
-        colLeaf[i] = colLeafOfRow.at(sorted.at(i));
-    colLeafOfRow = QVector<int>();
-    buildTrie(rows, rowLevels, sorted, rowLeaf, &colLeaf);
-
-    const int nRowNodes = rows.nodeCount();
-    const int nColNodes = cols.nodeCount();
-    // Source rows of each row leaf: sorted[rangeBegin .. rangeEnd).
-    QVector<int> rangeBegin(nRowNodes, 0), rangeEnd(nRowNodes, 0);
-    for (qsizetype i = 0; i < sorted.size(); ++i) {
-        const int leaf = rowLeaf.at(i);
-        if (rangeEnd.at(leaf) == 0)
-            rangeBegin[leaf] = int(i);
-        rangeEnd[leaf] = int(i) + 1;
-    }
-    rowLeaf = QVector<int>();
-
-    const int w = accWidth;
-    const int nf = int(aggFields.size());
-    // The values in the order of the sorted rows, read ahead of use: the
-    // source rows are scattered over memory in that order.
-    QVector<QVector<double>> sortedValues(nf);
-    for (int k = 0; k < nf; ++k) {
-        QVector<double> &out = sortedValues[k];
-        out.resize(sorted.size());
-        const double *in = values.at(k);
-        if (!in) {
-            out.fill(kNaN);
-            continue;
-        }
-        const qsizetype n = sorted.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            if (i + 32 < n)
-                __builtin_prefetch(in + sorted.at(i + 32));
-            out[i] = in[sorted.at(i)];
-        }
-    }
-    const double inf = std::numeric_limits<double>::infinity();
-    QVector<double> scratch(qsizetype(nColNodes) * w);
-    QVector<char> touched(nColNodes, 0);
-    QVector<int> touchedList;
-    auto clearCell = [&](double *c) {
-        for (int k = 0; k < nf; ++k) {
-            double *f = c + accOffset.at(k);
-            f[0] = 0;
-            f[1] = 0;
-            if (accMinMax.at(k)) {
-                f[2] = inf;
-                f[3] = -inf;
-            }
-        }
-    };
-    for (int c = 0; c < nColNodes; ++c)
-        clearCell(scratch.data() + qsizetype(c) * w);
-    auto touch = [&](int c) {
-        if (!touched.at(c)) {
-            touched[c] = 1;
-            touchedList.append(c);
-        }
-        return scratch.data() + qsizetype(c) * w;
-    };
-    const int rowLeafDepth = int(rows.fields.size());
-    cellBegin.fill(0, nRowNodes);
-    cellEnd.fill(0, nRowNodes);
-    // A leaf makes at most a cell per source row and column level, and no
-    // more than there are column nodes.
-    qsizetype leafCells = 0;
-    for (int node = 0; node < nRowNodes; ++node) {
-        const qsizetype rowsIn = rangeEnd.at(node) - rangeBegin.at(node);
-        leafCells += qMin(rowsIn * (cols.fields.size() + 1), qsizetype(nColNodes));
-    }
-    cellColumn.reserve(leafCells + nRowNodes);
-    acc.reserve((leafCells + nRowNodes) * w);
-    // A leaf of one source row: its cells are the row's column leaf and the
-    // nodes above it (numbered downwards from it), each holding the row.
-    auto oneRowLeaf = [&](int node, int i) {
-        cellBegin[node] = int(cellColumn.size());
-        int chain[64];
-        int n = 0;
-        for (int c = colLeaf.at(i); n < 64; c = cols.parent.at(c)) {
-            chain[n++] = c;
-            if (c == 0)
-                break;
-        }
-        for (int j = n - 1; j >= 0; --j) {
-            cellColumn.append(chain[j]);
-            const qsizetype at = acc.size();
-            acc.resize(at + w);
-            double *cell = acc.data() + at;
-            for (int k = 0; k < nf; ++k) {
-                const double v = sortedValues.at(k).at(i);
-                double *f = cell + accOffset.at(k);
-                const bool none = std::isnan(v);
-                f[0] = none ? 0 : v;
-                f[1] = none ? 0 : 1;
-                if (accMinMax.at(k)) {
-                    f[2] = none ? inf : v;
-                    f[3] = none ? -inf : v;
-                }
-            }
-        }
-        cellEnd[node] = int(cellColumn.size());
-    };
-    // Children have higher numbers than their parent: backwards, every
-    // node's children are done before it.
-    for (int node = nRowNodes - 1; node >= 0; --node) {
-        if (rows.depth.at(node) == rowLeafDepth && rangeEnd.at(node) - rangeBegin.at(node) == 1
-            && cols.fields.size() < 63) {
-            oneRowLeaf(node, rangeBegin.at(node));
-            continue;
-        }
-        if (rows.depth.at(node) == rowLeafDepth) {
-            for (int i = rangeBegin.at(node); i < rangeEnd.at(node); ++i) {
-                for (int c = colLeaf.at(i);; c = cols.parent.at(c)) {
-                    double *cell = touch(c);
-                    for (int k = 0; k < nf; ++k) {
-                        const double v = sortedValues.at(k).at(i);
-                        if (std::isnan(v))
-                            continue;
-                        double *f = cell + accOffset.at(k);
-                        f[0] += v;
-                        f[1] += 1;
-                        if (accMinMax.at(k)) {
-                            f[2] = std::min(f[2], v);
-                            f[3] = std::max(f[3], v);
-                        }
-                    }
-                    if (c == 0)
-                        break;
-                }
-            }
-        } else {
-            for (int j = rows.childBegin.at(node); j < rows.childBegin.at(node + 1); ++j) {
-                const int child = rows.children.at(j);
-                for (int s = cellBegin.at(child); s < cellEnd.at(child); ++s) {
-                    double *cell = touch(cellColumn.at(s));
-                    const double *from = acc.constData() + qsizetype(s) * w;
-                    for (int k = 0; k < nf; ++k) {
-                        double *f = cell + accOffset.at(k);
-                        const double *g = from + accOffset.at(k);
-                        f[0] += g[0];
-                        f[1] += g[1];
-                        if (accMinMax.at(k)) {
-                            f[2] = std::min(f[2], g[2]);
-                            f[3] = std::max(f[3], g[3]);
-                        }
-                    }
-                }
-            }
-        }
-        std::sort(touchedList.begin(), touchedList.end());
-        cellBegin[node] = int(cellColumn.size());
-        for (int c : std::as_const(touchedList)) {
-            double *cell = scratch.data() + qsizetype(c) * w;
-            cellColumn.append(c);
-            const qsizetype at = acc.size();
-            acc.resize(at + w);
-            std::copy(cell, cell + w, acc.begin() + at);
-            clearCell(cell);
-            touched[c] = 0;
-        }
-        cellEnd[node] = int(cellColumn.size());
-        touchedList.clear();
-    }
+    const RowOrder rowOrder = buildTries(*this, keptRows(*this));
+    const QVector<QVector<double>> sortedValues = valuesInOrder(values, rowOrder.sorted);
+    CellSums(*this, rowOrder, sortedValues).run();
 }
 
 int CubeModelPrivate::slotOf(int rowNode, int colNode) const

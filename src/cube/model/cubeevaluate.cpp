@@ -314,55 +314,41 @@ void CubeModelPrivate::buildItems(CubeFieldPrivate *f, const QVector<QVariant> &
     }
 }
 
-bool CubeModelPrivate::evaluate(CubeFieldPrivate *f)
+namespace {
+
+// A field's source: the column it names and the date part taken of it
+// ("datepart('yyyy', dt_deposito)"), if any.
+struct FieldSource
 {
-    FieldEval ev;
-    ev.valid = true;
-    if (f->orientation == OrientData && f->calculated) {
-        evals.insert(f, ev);
-        return true;
-    }
     QString part;
-    QString ref = f->source;
+    QString ref;
+};
+
+FieldSource fieldSource(const QString &source)
+{
     static const QRegularExpression dp(
         QStringLiteral("^\\s*datepart\\s*\\(\\s*(['\"])(\\w+)\\1\\s*,\\s*(.+?)\\s*\\)\\s*$"),
         QRegularExpression::CaseInsensitiveOption);
-    const auto m = dp.match(f->source);
-    if (m.hasMatch()) {
-        part = m.captured(2);
-        ref = m.captured(3);
-    }
-    const int col = columnIndex(columns, ref);
-    if (col < 0) {
-        evals.insert(f, ev);
-        if (f->orientation != OrientData)
-            buildItems(f, {}, {});
-        return fail(CubeErrDataSource,
-                    QStringLiteral("O campo '%1' não está na origem dos registros.").arg(f->source),
-                    QStringLiteral("DCube"));
-    }
-    const CubeColumn &c = columns.at(col);
-    if (f->orientation == OrientData) {
-        QVector<double> byCode(c.dict.size());
-        for (int k = 0; k < c.dict.size(); ++k) {
-            const QVariant v = part.isEmpty() ? c.dict.at(k) : datePart(part, c.dict.at(k));
-            byCode[k] = !v.isValid() || v.isNull() ? kNaN : v.toDouble();
-        }
-        ev.value.resize(rowCount);
-        for (int r = 0; r < rowCount; ++r) {
-            const int code = c.codes.at(r);
-            ev.value[r] = code < 0 ? kNaN : byCode.at(code);
-        }
-        evals.insert(f, ev);
-        return true;
-    }
-    // Members: the distinct values (Null included) in label order.
-    QVector<QVariant> results(c.dict.size() + 1); // last = Null
-    for (int k = 0; k < c.dict.size(); ++k)
-        results[k] = part.isEmpty() ? c.dict.at(k) : datePart(part, c.dict.at(k));
+    const auto m = dp.match(source);
+    if (m.hasMatch())
+        return {m.captured(2), m.captured(3)};
+    return {QString(), source};
+}
+
+// The distinct values of a column's codes that some row uses, each once by
+// kind and value, and the value of each code (-1: unused). The last code
+// stands for Null.
+struct DistinctValues
+{
     QVector<QVariant> values;
     QVector<MemberKey> keys;
-    QVector<int> codeToValue(results.size());
+    QVector<int> codeToValue;
+};
+
+DistinctValues distinctValues(const CubeColumn &c, const QVector<QVariant> &results)
+{
+    DistinctValues d;
+    d.codeToValue.resize(results.size());
     QVector<char> used(results.size(), 0);
     const int nullCode = int(results.size()) - 1;
     for (const int code : c.codes)
@@ -374,7 +360,7 @@ bool CubeModelPrivate::evaluate(CubeFieldPrivate *f)
     int nullValue = 0;
     for (int k = 0; k < results.size(); ++k) {
         if (!used.at(k)) {
-            codeToValue[k] = -1;
+            d.codeToValue[k] = -1;
             continue;
         }
         MemberKey key = memberKey(results.at(k));
@@ -394,34 +380,83 @@ bool CubeModelPrivate::evaluate(CubeFieldPrivate *f)
             break;
         }
         if (*seen == 0) {
-            values.append(results.at(k));
-            keys.append(std::move(key));
-            *seen = int(values.size());
+            d.values.append(results.at(k));
+            d.keys.append(std::move(key));
+            *seen = int(d.values.size());
         }
-        codeToValue[k] = *seen - 1;
+        d.codeToValue[k] = *seen - 1;
     }
-    QVector<int> order(values.size());
+    return d;
+}
+
+} // namespace
+
+bool CubeModelPrivate::evaluate(CubeFieldPrivate *f)
+{
+    FieldEval ev;
+    ev.valid = true;
+    if (f->orientation == OrientData && f->calculated) {
+        evals.insert(f, ev);
+        return true;
+    }
+    const FieldSource src = fieldSource(f->source);
+    const int col = columnIndex(columns, src.ref);
+    if (col < 0) {
+        evals.insert(f, ev);
+        if (f->orientation != OrientData)
+            buildItems(f, {}, {});
+        return fail(CubeErrDataSource,
+                    QStringLiteral("O campo '%1' não está na origem dos registros.").arg(f->source),
+                    QStringLiteral("DCube"));
+    }
+    const CubeColumn &c = columns.at(col);
+    if (f->orientation == OrientData) {
+        QVector<double> byCode(c.dict.size());
+        for (int k = 0; k < c.dict.size(); ++k) {
+            const QVariant v = src.part.isEmpty() ? c.dict.at(k) : datePart(src.part, c.dict.at(k));
+            byCode[k] = !v.isValid() || v.isNull() ? kNaN : v.toDouble();
+        }
+        ev.value.resize(rowCount);
+        for (int r = 0; r < rowCount; ++r) {
+            const int code = c.codes.at(r);
+            ev.value[r] = code < 0 ? kNaN : byCode.at(code);
+        }
+        evals.insert(f, ev);
+        return true;
+    }
+    evaluateMembers(f, c, col, src.part, ev);
+    evals.insert(f, ev);
+    return true;
+}
+
+void CubeModelPrivate::evaluateMembers(CubeFieldPrivate *f, const CubeColumn &c, int col,
+                                       const QString &part, FieldEval &ev)
+{
+    // Members: the distinct values (Null included) in label order.
+    QVector<QVariant> results(c.dict.size() + 1); // last = Null
+    for (int k = 0; k < c.dict.size(); ++k)
+        results[k] = part.isEmpty() ? c.dict.at(k) : datePart(part, c.dict.at(k));
+    const DistinctValues d = distinctValues(c, results);
+    QVector<int> order(d.values.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [&](int a, int b) { return compareKeys(keys.at(a), keys.at(b)) < 0; });
-    QVector<int> rankOfValue(values.size());
-    QVector<QVariant> sorted(values.size());
+                     [&](int a, int b) { return compareKeys(d.keys.at(a), d.keys.at(b)) < 0; });
+    QVector<int> rankOfValue(d.values.size());
+    QVector<QVariant> sorted(d.values.size());
     for (int i = 0; i < order.size(); ++i) {
         rankOfValue[order.at(i)] = i;
-        sorted[i] = values.at(order.at(i));
+        sorted[i] = d.values.at(order.at(i));
     }
     buildItems(f, sorted, {});
     ev.column = col;
     ev.memberOfCode.resize(results.size());
     auto memberOf = [&](int k) {
-        const int v = codeToValue.at(k);
+        const int v = d.codeToValue.at(k);
         return v < 0 ? -1 : rankOfValue.at(v);
     };
     ev.memberOfCode[0] = memberOf(int(results.size()) - 1);
     for (int k = 0; k + 1 < results.size(); ++k)
         ev.memberOfCode[k + 1] = memberOf(k);
-    evals.insert(f, ev);
-    return true;
 }
 
 } // namespace kq::cube::model

@@ -493,119 +493,46 @@ CubeResult CubeModel::exportHtml(const QString &path, bool includeTotals, bool f
     return d->result();
 }
 
-CubeResult CubeModel::exportExcel(const QString &path, bool includeTotals, bool formattedNumbers,
-                                  bool colors, bool mergeHeadings, const CubeProgress &progress)
-{
-    d->clearError();
-    auto failed = [&] {
-        return d->failed(CubeErrWrite, QStringLiteral("Não foi possível gravar %1.").arg(path),
-                         QStringLiteral("DCube.ExportExcel"));
-    };
-    ExportGrid g(*this, includeTotals, formattedNumbers, colors, mergeHeadings, false);
-    const QString ss = QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
-    // The workbook up to the start of its table; the same in both writers,
-    // so that the table written aside continues the final file exactly.
-    auto begin = [&](QXmlStreamWriter &w, const std::function<void()> &styles) {
-        w.setAutoFormatting(true);
-        w.writeStartDocument();
-        w.writeProcessingInstruction(QStringLiteral("mso-application"),
-                                     QStringLiteral("progid=\"Excel.Sheet\""));
-        w.writeDefaultNamespace(ss);
-        w.writeNamespace(ss, QStringLiteral("ss"));
-        w.writeStartElement(ss, QStringLiteral("Workbook"));
-        styles();
-        w.writeStartElement(ss, QStringLiteral("Worksheet"));
-        w.writeAttribute(ss, QStringLiteral("Name"), QStringLiteral("Cubo"));
-        w.writeStartElement(ss, QStringLiteral("Table"));
-    };
+namespace {
 
-    // The table first, into a file of its own beside the target: the styles
-    // it uses (numbered as met) come before it in the workbook.
-    QTemporaryFile table(path + QStringLiteral(".XXXXXX"));
-    if (!table.open())
-        return failed();
-    // One style per distinct look, numbered in the order met.
-    // Looks are told apart by the Excel format they get: formats that read
-    // the same there are one.
-    QHash<QString, int> excelFormats;
-    QVector<int> excelOfGridFormat; // by the grid's format number, -1 not yet met
-    QHash<ExcelLook, QString> styleIds;
-    QVector<QPair<QString, ExCell>> styles;
-    ExcelLook lastLook;
-    QString lastId;
-    auto styleId = [&](const ExCell &c) -> const QString & {
-        ExcelLook look{c.heading, c.back, c.fore, -1};
-        if (formattedNumbers && !c.heading) {
-            const int grid = c.formatId + 1; // 0: a cell without a value
-            if (grid >= excelOfGridFormat.size())
-                excelOfGridFormat.resize(grid + 1, -1);
-            if (excelOfGridFormat.at(grid) < 0) {
-                const QString f = excelFormat(c.format);
-                auto fit = excelFormats.constFind(f);
-                if (fit == excelFormats.constEnd())
-                    fit = excelFormats.insert(f, int(excelFormats.size()));
-                excelOfGridFormat[grid] = *fit;
-            }
-            look.format = excelOfGridFormat.at(grid);
-        }
-        if (!lastId.isEmpty() && look == lastLook)
-            return lastId;
-        auto it = styleIds.constFind(look);
-        if (it == styleIds.constEnd()) {
-            const QString id = QStringLiteral("s%1").arg(styles.size() + 1);
-            it = styleIds.insert(look, id);
-            styles.append({id, c});
-        }
-        lastLook = look;
-        lastId = *it;
-        return lastId;
-    };
+QString spreadsheetNamespace()
+{
+    return QStringLiteral("urn:schemas-microsoft-com:office:spreadsheet");
+}
+
+// One style per distinct look, numbered in the order met. Looks are told
+// apart by the Excel format they get: formats that read the same there are
+// one.
+class ExcelStyles
+{
+public:
+    explicit ExcelStyles(bool formattedNumbers)
+        : m_formattedNumbers(formattedNumbers)
+    {}
+
+    const QString &id(const ExCell &c)
     {
-        const Written written
-            = writeLines(g, u"ss:Row", &table, progress, [&](LineText &t, int x, const ExCell &c) {
-                  t.newLine(4);
-                  t.text += QStringView(u"<ss:Cell");
-                  t.attribute(QStringView(u"ss:Index"), x + 1);
-                  t.attribute(QStringView(u"ss:StyleID"), styleId(c));
-                  if (c.colSpan > 1)
-                      t.attribute(QStringView(u"ss:MergeAcross"), c.colSpan - 1);
-                  if (c.rowSpan > 1)
-                      t.attribute(QStringView(u"ss:MergeDown"), c.rowSpan - 1);
-                  if (!c.number && c.text.isEmpty()) {
-                      t.text += QStringView(u"/>");
-                      return;
-                  }
-                  t.text += u'>';
-                  t.newLine(5);
-                  t.text += QStringView(u"<ss:Data ss:Type=\"");
-                  t.text += c.number ? QStringView(u"Number") : QStringView(u"String");
-                  t.text += QStringView(u"\">");
-                  if (c.number)
-                      t.text += QString::number(c.value, 'g', 15);
-                  else
-                      t.escaped(c.text);
-                  t.text += QStringView(u"</ss:Data>");
-                  t.newLine(4);
-                  t.text += QStringView(u"</ss:Cell>");
-              });
-        if (written == Written::Cancelled)
-            return d->failed(CubeErrCancelled, QStringLiteral("Operação cancelada."),
-                             QStringLiteral("DCube.ExportExcel"));
-        if (written == Written::Failed)
-            return failed();
-        const QByteArray end("\n        </ss:Table>\n    </ss:Worksheet>\n</ss:Workbook>\n");
-        if (table.write(end) != end.size() || !table.flush())
-            return failed();
+        ExcelLook look{c.heading, c.back, c.fore, -1};
+        if (m_formattedNumbers && !c.heading)
+            look.format = excelFormatOf(c);
+        if (!m_lastId.isEmpty() && look == m_lastLook)
+            return m_lastId;
+        auto it = m_ids.constFind(look);
+        if (it == m_ids.constEnd()) {
+            const QString id = QStringLiteral("s%1").arg(m_styles.size() + 1);
+            it = m_ids.insert(look, id);
+            m_styles.append({id, c});
+        }
+        m_lastLook = look;
+        m_lastId = *it;
+        return m_lastId;
     }
 
-    ExportFile file(path);
-    if (!file.open())
-        return failed();
-    XmlText out(file.device());
-    QXmlStreamWriter w(out.text());
-    begin(w, [&] {
+    void write(QXmlStreamWriter &w) const
+    {
+        const QString ss = spreadsheetNamespace();
         w.writeStartElement(ss, QStringLiteral("Styles"));
-        for (const auto &s : std::as_const(styles)) {
+        for (const auto &s : std::as_const(m_styles)) {
             const ExCell &c = s.second;
             w.writeStartElement(ss, QStringLiteral("Style"));
             w.writeAttribute(ss, QStringLiteral("ID"), s.first);
@@ -623,17 +550,91 @@ CubeResult CubeModel::exportExcel(const QString &path, bool includeTotals, bool 
                 w.writeAttribute(ss, QStringLiteral("Color"), htmlColor(c.back));
                 w.writeAttribute(ss, QStringLiteral("Pattern"), QStringLiteral("Solid"));
             }
-            if (!c.heading && formattedNumbers) {
+            if (!c.heading && m_formattedNumbers) {
                 w.writeEmptyElement(ss, QStringLiteral("NumberFormat"));
                 w.writeAttribute(ss, QStringLiteral("Format"), excelFormat(c.format));
             }
             w.writeEndElement();
         }
         w.writeEndElement();
-    });
-    if (w.hasError() || !out.flush() || !table.seek(0))
-        return failed();
-    // The rest of the workbook, from the end of the table's start tag.
+    }
+
+private:
+    int excelFormatOf(const ExCell &c)
+    {
+        const int grid = c.formatId + 1; // 0: a cell without a value
+        if (grid >= m_excelOfGridFormat.size())
+            m_excelOfGridFormat.resize(grid + 1, -1);
+        if (m_excelOfGridFormat.at(grid) < 0) {
+            const QString f = excelFormat(c.format);
+            auto fit = m_excelFormats.constFind(f);
+            if (fit == m_excelFormats.constEnd())
+                fit = m_excelFormats.insert(f, int(m_excelFormats.size()));
+            m_excelOfGridFormat[grid] = *fit;
+        }
+        return m_excelOfGridFormat.at(grid);
+    }
+
+    bool m_formattedNumbers;
+    QHash<QString, int> m_excelFormats;
+    QVector<int> m_excelOfGridFormat; // by the grid's format number, -1 not yet met
+    QHash<ExcelLook, QString> m_ids;
+    QVector<QPair<QString, ExCell>> m_styles;
+    ExcelLook m_lastLook;
+    QString m_lastId;
+};
+
+void writeExcelCell(LineText &t, int x, const ExCell &c, const QString &styleId)
+{
+    t.newLine(4);
+    t.text += QStringView(u"<ss:Cell");
+    t.attribute(QStringView(u"ss:Index"), x + 1);
+    t.attribute(QStringView(u"ss:StyleID"), styleId);
+    if (c.colSpan > 1)
+        t.attribute(QStringView(u"ss:MergeAcross"), c.colSpan - 1);
+    if (c.rowSpan > 1)
+        t.attribute(QStringView(u"ss:MergeDown"), c.rowSpan - 1);
+    if (!c.number && c.text.isEmpty()) {
+        t.text += QStringView(u"/>");
+        return;
+    }
+    t.text += u'>';
+    t.newLine(5);
+    t.text += QStringView(u"<ss:Data ss:Type=\"");
+    t.text += c.number ? QStringView(u"Number") : QStringView(u"String");
+    t.text += QStringView(u"\">");
+    if (c.number)
+        t.text += QString::number(c.value, 'g', 15);
+    else
+        t.escaped(c.text);
+    t.text += QStringView(u"</ss:Data>");
+    t.newLine(4);
+    t.text += QStringView(u"</ss:Cell>");
+}
+
+// The workbook up to the start of its table.
+void beginWorkbook(QXmlStreamWriter &w, const ExcelStyles &styles)
+{
+    const QString ss = spreadsheetNamespace();
+    w.setAutoFormatting(true);
+    w.writeStartDocument();
+    w.writeProcessingInstruction(QStringLiteral("mso-application"),
+                                 QStringLiteral("progid=\"Excel.Sheet\""));
+    w.writeDefaultNamespace(ss);
+    w.writeNamespace(ss, QStringLiteral("ss"));
+    w.writeStartElement(ss, QStringLiteral("Workbook"));
+    styles.write(w);
+    w.writeStartElement(ss, QStringLiteral("Worksheet"));
+    w.writeAttribute(ss, QStringLiteral("Name"), QStringLiteral("Cubo"));
+    w.writeStartElement(ss, QStringLiteral("Table"));
+}
+
+// Copies the table written aside to the end of the file; false when it
+// cannot.
+bool appendTable(QTemporaryFile &table, ExportFile &file)
+{
+    if (!table.seek(0))
+        return false;
     QByteArray chunk;
     while (!(chunk = table.read(1 << 20)).isEmpty()) {
         if (file.device()->write(chunk) != chunk.size()) {
@@ -641,6 +642,48 @@ CubeResult CubeModel::exportExcel(const QString &path, bool includeTotals, bool 
             break;
         }
     }
+    return true;
+}
+
+} // namespace
+
+CubeResult CubeModel::exportExcel(const QString &path, bool includeTotals, bool formattedNumbers,
+                                  bool colors, bool mergeHeadings, const CubeProgress &progress)
+{
+    d->clearError();
+    auto failed = [&] {
+        return d->failed(CubeErrWrite, QStringLiteral("Não foi possível gravar %1.").arg(path),
+                         QStringLiteral("DCube.ExportExcel"));
+    };
+    ExportGrid g(*this, includeTotals, formattedNumbers, colors, mergeHeadings, false);
+    // The table first, into a file of its own beside the target: the styles
+    // it uses (numbered as met) come before it in the workbook.
+    QTemporaryFile table(path + QStringLiteral(".XXXXXX"));
+    if (!table.open())
+        return failed();
+    ExcelStyles styles(formattedNumbers);
+    const Written written
+        = writeLines(g, u"ss:Row", &table, progress, [&](LineText &t, int x, const ExCell &c) {
+              writeExcelCell(t, x, c, styles.id(c));
+          });
+    if (written == Written::Cancelled)
+        return d->failed(CubeErrCancelled, QStringLiteral("Operação cancelada."),
+                         QStringLiteral("DCube.ExportExcel"));
+    if (written == Written::Failed)
+        return failed();
+    const QByteArray end("\n        </ss:Table>\n    </ss:Worksheet>\n</ss:Workbook>\n");
+    if (table.write(end) != end.size() || !table.flush())
+        return failed();
+
+    ExportFile file(path);
+    if (!file.open())
+        return failed();
+    XmlText out(file.device());
+    QXmlStreamWriter w(out.text());
+    beginWorkbook(w, styles);
+    // The rest of the workbook, from the end of the table's start tag.
+    if (w.hasError() || !out.flush() || !appendTable(table, file))
+        return failed();
     if (!file.commit())
         return failed();
     return d->result();

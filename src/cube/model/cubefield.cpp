@@ -81,15 +81,6 @@ CubeDataItem *CubeDataItems::item(const QString &name) const
     return nullptr;
 }
 
-CubeDataItem *CubeDataItems::itemByValue(const QString &value) const
-{
-    for (CubeDataItemPrivate *i : d->items) {
-        if (i->value == value)
-            return &i->face;
-    }
-    return nullptr;
-}
-
 QList<CubeDataItem *> CubeDataItems::all() const
 {
     QList<CubeDataItem *> out;

@@ -60,7 +60,6 @@ public:
     int count() const;
     CubeDataItem *item(int index) const;           // null when out of range
     CubeDataItem *item(const QString &name) const; // null when none
-    CubeDataItem *itemByValue(const QString &value) const;
     QList<CubeDataItem *> all() const;
 
 private:

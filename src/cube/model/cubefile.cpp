@@ -584,6 +584,152 @@ bool CubeModelPrivate::applyData(const QCborMap &data, const CubeProgress &progr
     return true;
 }
 
+namespace {
+
+// The header of a cube file, after its magic text.
+struct FileHeader
+{
+    quint16 version = 0;
+    quint8 flags = 0;
+    unsigned char salt[crypto_pwhash_SALTBYTES];
+    unsigned char nonce[crypto_secretbox_NONCEBYTES];
+    quint64 ops = 0;
+    quint64 mem = 0;
+    QByteArray check = QByteArray(kCheckBytes, Qt::Uninitialized);
+    // Known from version 3 on.
+    qint64 payloadSize = -1;
+    quint32 rows = 0;
+    quint32 columns = 0;
+    qsizetype payloadAt = 0; // where the payload starts in the file
+
+    bool encrypted() const { return (flags & FileEncrypted) != 0; }
+};
+
+core::Expected<FileHeader> readHeader(const QByteArray &all)
+{
+    FileHeader h;
+    QDataStream ds(all);
+    ds.setByteOrder(QDataStream::BigEndian);
+    ds.skipRawData(int(kMagic.size()));
+    ds >> h.version >> h.flags;
+    if (h.version > kVersion)
+        return core::unexpected(
+            QStringLiteral("O arquivo do cubo é de uma versão mais nova do programa."),
+            CubeErrVersion);
+    if (h.version < 1 || (h.flags & ~(FileData | FileCompressed | FileEncrypted)) != 0)
+        return core::unexpected(damaged(), CubeErrCorrupt);
+    if (h.encrypted()) {
+        ds.readRawData(reinterpret_cast<char *>(h.salt), sizeof h.salt);
+        ds >> h.ops >> h.mem;
+        ds.readRawData(reinterpret_cast<char *>(h.nonce), sizeof h.nonce);
+    }
+    if (h.version >= 2) {
+        ds.readRawData(h.check.data(), kCheckBytes);
+        if (h.version >= 3) {
+            quint64 size = 0;
+            ds >> size >> h.rows >> h.columns;
+            h.payloadSize = qint64(qMin<quint64>(size, std::numeric_limits<qint64>::max()));
+        }
+        const qsizetype summed = ds.device()->pos();
+        QByteArray headerSum(kCheckBytes, Qt::Uninitialized);
+        ds.readRawData(headerSum.data(), kCheckBytes);
+        if (ds.status() != QDataStream::Ok || !sodiumReady()
+            || checksum(QByteArrayView(all).first(summed)) != headerSum)
+            return core::unexpected(damaged(), CubeErrCorrupt);
+    }
+    // Only the rows and columns of the data it holds.
+    if (ds.status() != QDataStream::Ok || (!(h.flags & FileData) && (h.rows || h.columns)))
+        return core::unexpected(damaged(), CubeErrCorrupt);
+    h.payloadAt = ds.device()->pos();
+    return h;
+}
+
+// The payload as written: decrypted with the password, or checked.
+core::Expected<QByteArray> openPayload(const FileHeader &h, const QByteArray &rest,
+                                       const QString &password)
+{
+    if (!h.encrypted()) {
+        if (h.version >= 2 && checksum(rest) != h.check)
+            return core::unexpected(damaged(), CubeErrCorrupt);
+        return rest;
+    }
+    // Only the cost this program writes: any other is a damaged header,
+    // refused before a key is derived.
+    if (h.ops != kOpsLimit || h.mem != kMemLimit || rest.size() < crypto_secretbox_MACBYTES)
+        return core::unexpected(damaged(), CubeErrCorrupt);
+    if (password.isEmpty())
+        return core::unexpected(QStringLiteral("O arquivo do cubo pede senha."), CubeErrPassword);
+    unsigned char key[crypto_secretbox_KEYBYTES];
+    if (!sodiumReady() || !deriveKey(password, h.salt, h.ops, h.mem, key))
+        return core::unexpected(QStringLiteral("Não foi possível preparar a chave da senha."),
+                                CubeErrCorrupt);
+    if (h.version >= 2 && keyCheck(key) != h.check) {
+        sodium_memzero(key, sizeof key);
+        return core::unexpected(QStringLiteral("Senha incorreta."), CubeErrPassword);
+    }
+    QByteArray payload(rest.size() - crypto_secretbox_MACBYTES, Qt::Uninitialized);
+    const int rc
+        = crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(payload.data()),
+                                     reinterpret_cast<const unsigned char *>(rest.constData()),
+                                     quint64(rest.size()), h.nonce, key);
+    sodium_memzero(key, sizeof key);
+    if (rc != 0) {
+        if (h.version >= 2)
+            return core::unexpected(damaged(), CubeErrCorrupt);
+        return core::unexpected(QStringLiteral("Senha incorreta."), CubeErrPassword);
+    }
+    return payload;
+}
+
+// The payload unpacked when it was packed, of the size the header says.
+core::Expected<QByteArray> unpackedPayload(const FileHeader &h, const QByteArray &payload)
+{
+    if (h.flags & FileCompressed) {
+        QByteArray unpacked;
+        if (!unpack(payload, unpackLimit(payload.size()), h.payloadSize, &unpacked))
+            return core::unexpected(damaged(), CubeErrCorrupt);
+        return unpacked;
+    }
+    if (h.payloadSize >= 0 && payload.size() != h.payloadSize)
+        return core::unexpected(damaged(), CubeErrCorrupt);
+    return payload;
+}
+
+} // namespace
+
+// The cube a file holds, built into fresh over this cube's own source: the
+// connection, database and statement stored in a file are never taken, nor
+// run.
+core::Expected<void> CubeModelPrivate::readInto(CubeModelPrivate &fresh, const QCborMap &map,
+                                                quint8 flags, qint64 rows, qint64 columns,
+                                                const CubeProgress &progress) const
+{
+    fresh.connectType = connectType;
+    fresh.connect = connect;
+    fresh.databaseName = databaseName;
+    fresh.recordSource = recordSource;
+    fresh.apply(map);
+    fresh.password = password;
+    if (flags & FileData) {
+        bool stopped = false;
+        if (!fresh.applyData(map.value(QStringLiteral("data")).toMap(), progress, &stopped))
+            return stopped ? core::unexpected(QString(), CubeErrCancelled)
+                           : core::unexpected(damaged(), CubeErrCorrupt);
+        // Rows and columns as the header says, where it says them.
+        if (rows >= 0 && (fresh.rowCount != rows || fresh.columns.size() != columns))
+            return core::unexpected(damaged(), CubeErrCorrupt);
+    } else {
+        // Layout only: its fields over the rows of the cube's own source.
+        if (!fresh.loadSource(progress))
+            return fresh.lastCode == CubeErrCancelled
+                       ? core::unexpected(QString(), CubeErrCancelled)
+                       : core::unexpected(fresh.lastError, CubeErrDataSource);
+    }
+    fresh.aggDirty = true;
+    fresh.displayDirty = true;
+    return {};
+}
+
 CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
 {
     // While the file is read, painting shows the cube as it is.
@@ -597,14 +743,17 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
         d->busy = busy.was;
         return d->failed(code, text, QStringLiteral("DCube.Load"));
     };
+    auto failure = [&](const core::Unexpected &f) {
+        return f.number == CubeErrCancelled
+                   ? failed(f.number, QStringLiteral("Operação cancelada."))
+                   : failed(f.number, f.error);
+    };
     // Steps: read, open, unpack, parse, then the columns or the source rows.
     const int kSteps = 4;
     auto step = [&](int done) {
         return !progress || progress(done, kSteps);
     };
-    auto cancelled = [&] {
-        return failed(CubeErrCancelled, QStringLiteral("Operação cancelada."));
-    };
+    const core::Unexpected cancelled{QString(), CubeErrCancelled};
     d->clearError();
     QFile file(path);
     if (path.isEmpty() || !QFileInfo(path).isFile())
@@ -616,128 +765,38 @@ CubeResult CubeModel::load(const QString &path, const CubeProgress &progress)
     if (!all.startsWith(kMagic) || all.size() < kMagic.size() + 3)
         return failed(CubeErrNotCubeFile, QStringLiteral("O arquivo não é um arquivo de cubo."));
     if (!step(1))
-        return cancelled();
-    QDataStream ds(all);
-    ds.setByteOrder(QDataStream::BigEndian);
-    ds.skipRawData(int(kMagic.size()));
-    quint16 version = 0;
-    quint8 flags = 0;
-    ds >> version >> flags;
-    if (version > kVersion)
-        return failed(CubeErrVersion,
-                      QStringLiteral("O arquivo do cubo é de uma versão mais nova do programa."));
-    if (version < 1 || (flags & ~(FileData | FileCompressed | FileEncrypted)) != 0)
-        return failed(CubeErrCorrupt, damaged());
-    const bool encrypted = (flags & FileEncrypted) != 0;
-    unsigned char salt[crypto_pwhash_SALTBYTES];
-    unsigned char nonce[crypto_secretbox_NONCEBYTES];
-    quint64 ops = 0, mem = 0;
-    QByteArray check(kCheckBytes, Qt::Uninitialized);
-    QByteArray headerSum(kCheckBytes, Qt::Uninitialized);
-    // Known from version 3 on.
-    qint64 payloadSize = -1;
-    quint32 rows = 0, columns = 0;
-    if (encrypted) {
-        ds.readRawData(reinterpret_cast<char *>(salt), sizeof salt);
-        ds >> ops >> mem;
-        ds.readRawData(reinterpret_cast<char *>(nonce), sizeof nonce);
-    }
-    if (version >= 2) {
-        ds.readRawData(check.data(), kCheckBytes);
-        if (version >= 3) {
-            quint64 size = 0;
-            ds >> size >> rows >> columns;
-            payloadSize = qint64(qMin<quint64>(size, std::numeric_limits<qint64>::max()));
-        }
-        const qsizetype summed = ds.device()->pos();
-        ds.readRawData(headerSum.data(), kCheckBytes);
-        if (ds.status() != QDataStream::Ok || !sodiumReady()
-            || checksum(QByteArrayView(all).first(summed)) != headerSum)
+        return failure(cancelled);
+    const core::Expected<FileHeader> header = readHeader(all);
+    if (!header)
+        return failure(header.failure());
+    QCborValue root;
+    {
+        const core::Expected<QByteArray> opened
+            = openPayload(*header, all.mid(header->payloadAt), d->password);
+        if (!opened)
+            return failure(opened.failure());
+        if (!step(2))
+            return failure(cancelled);
+        const core::Expected<QByteArray> payload = unpackedPayload(*header, *opened);
+        if (!payload)
+            return failure(payload.failure());
+        if (!step(3))
+            return failure(cancelled);
+        QCborParserError perr;
+        root = QCborValue::fromCbor(*payload, &perr);
+        if (perr.error != QCborError::NoError || !root.isMap())
             return failed(CubeErrCorrupt, damaged());
     }
-    // Only the rows and columns of the data it holds.
-    if (ds.status() != QDataStream::Ok || (!(flags & FileData) && (rows || columns)))
-        return failed(CubeErrCorrupt, damaged());
-    const QByteArray rest = all.mid(ds.device()->pos());
-    QByteArray payload;
-    if (encrypted) {
-        // Only the cost this program writes: any other is a damaged header,
-        // refused before a key is derived.
-        if (ops != kOpsLimit || mem != kMemLimit || rest.size() < crypto_secretbox_MACBYTES)
-            return failed(CubeErrCorrupt, damaged());
-        if (d->password.isEmpty())
-            return failed(CubeErrPassword, QStringLiteral("O arquivo do cubo pede senha."));
-        unsigned char key[crypto_secretbox_KEYBYTES];
-        if (!sodiumReady() || !deriveKey(d->password, salt, ops, mem, key))
-            return failed(CubeErrCorrupt,
-                          QStringLiteral("Não foi possível preparar a chave da senha."));
-        if (version >= 2 && keyCheck(key) != check) {
-            sodium_memzero(key, sizeof key);
-            return failed(CubeErrPassword, QStringLiteral("Senha incorreta."));
-        }
-        payload.resize(rest.size() - crypto_secretbox_MACBYTES);
-        const int rc
-            = crypto_secretbox_open_easy(reinterpret_cast<unsigned char *>(payload.data()),
-                                         reinterpret_cast<const unsigned char *>(rest.constData()),
-                                         quint64(rest.size()), nonce, key);
-        sodium_memzero(key, sizeof key);
-        if (rc != 0) {
-            if (version >= 2)
-                return failed(CubeErrCorrupt, damaged());
-            return failed(CubeErrPassword, QStringLiteral("Senha incorreta."));
-        }
-    } else {
-        if (version >= 2 && checksum(rest) != check)
-            return failed(CubeErrCorrupt, damaged());
-        payload = rest;
-    }
-    if (!step(2))
-        return cancelled();
-    if (flags & FileCompressed) {
-        QByteArray unpacked;
-        if (!unpack(payload, unpackLimit(payload.size()), payloadSize, &unpacked))
-            return failed(CubeErrCorrupt, damaged());
-        payload = std::move(unpacked);
-    } else if (payloadSize >= 0 && payload.size() != payloadSize) {
-        return failed(CubeErrCorrupt, damaged());
-    }
-    if (!step(3))
-        return cancelled();
-    QCborParserError perr;
-    const QCborValue root = QCborValue::fromCbor(payload, &perr);
-    payload.clear();
-    if (perr.error != QCborError::NoError || !root.isMap())
-        return failed(CubeErrCorrupt, damaged());
-    const QCborMap map = root.toMap();
     if (!step(4))
-        return cancelled();
-
+        return failure(cancelled);
     // Build the new cube aside; the current one stays as it is on failure.
     CubeModel fresh;
-    // A file names fields of the cube's own record source: the connection,
-    // database and statement stored in it are never taken, nor run.
-    fresh.d->connectType = d->connectType;
-    fresh.d->connect = d->connect;
-    fresh.d->databaseName = d->databaseName;
-    fresh.d->recordSource = d->recordSource;
-    fresh.d->apply(map);
-    fresh.d->password = d->password;
-    if (flags & FileData) {
-        bool stopped = false;
-        if (!fresh.d->applyData(map.value(QStringLiteral("data")).toMap(), progress, &stopped))
-            return stopped ? cancelled() : failed(CubeErrCorrupt, damaged());
-        if (version >= 3
-            && (quint32(fresh.d->rowCount) != rows || quint32(fresh.d->columns.size()) != columns))
-            return failed(CubeErrCorrupt, damaged());
-    } else {
-        // Layout only: its fields over the rows of the cube's own source.
-        if (!fresh.d->loadSource(progress))
-            return fresh.d->lastCode == CubeErrCancelled
-                       ? cancelled()
-                       : failed(CubeErrDataSource, fresh.d->lastError);
-    }
-    fresh.d->aggDirty = true;
-    fresh.d->displayDirty = true;
+    const bool counted = header->version >= 3;
+    const core::Expected<void> read
+        = d->readInto(*fresh.d, root.toMap(), header->flags, counted ? qint64(header->rows) : -1,
+                      counted ? qint64(header->columns) : -1, progress);
+    if (!read)
+        return failure(read.failure());
     // The fields and the collections go with the state they belong to.
     std::swap(d, fresh.d);
     d->q = this;

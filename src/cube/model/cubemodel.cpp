@@ -81,7 +81,9 @@ void CubeModelPrivate::clearError()
 
 CubeResult CubeModelPrivate::result() const
 {
-    return CubeResult{lastCode == 0, lastCode, lastError};
+    if (lastCode == 0)
+        return {};
+    return kq::core::unexpected(lastError, lastCode);
 }
 
 CubeModel::CubeModel(QObject *parent)

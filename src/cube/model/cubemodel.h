@@ -120,6 +120,7 @@ public:
     CubeFields *dataFields();
     CubeFields *pageFields();
     CubeField *addField(const QString &source, const QString &caption, int orientation);
+    // For the cube's own field collections (CubeFields::removeAll) only.
     void removeField(CubeField *field);
     void removeAllFields();
     // Field by name (case-insensitive), null when none.
@@ -220,11 +221,11 @@ public:
     QString lastError() const;
 
     // Brings the layout up to date now (queries do it themselves). Does
-    // nothing while a long piece of work runs (isBusy): queries then answer
+    // nothing while a long piece of work runs: queries then answer
     // from the layout as it was.
     void ensureLayout() const;
-    bool isBusy() const;
-    // Marks the layout out of date (fields call it).
+    // Marks the layout out of date. For the cube's own fields and queries
+    // only: a caller outside changes a field or a setting instead.
     void invalidate(bool structural = true);
     // Number of layouts made (tests: a re-sort runs once per request).
     int layoutCount() const;

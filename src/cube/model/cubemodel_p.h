@@ -2,6 +2,7 @@
 
 // Inner state of CubeModel, shared by its source files (engine, files, export).
 
+#include "core/expected.h"
 #include "cube/model/cubefield_p.h"
 #include "cube/model/cubemodel.h"
 
@@ -149,9 +150,16 @@ public:
     void moveToArea(CubeFieldPrivate *f, int orientation);
     bool loadSource(const CubeProgress &progress = {});
     bool evaluate(CubeFieldPrivate *f);
+    // The members of a dimension from its column c (or the date part of it):
+    // its items, in label order, and the member of each code.
+    void evaluateMembers(CubeFieldPrivate *f, const CubeColumn &c, int col, const QString &part,
+                         FieldEval &ev);
     void buildItems(CubeFieldPrivate *f, const QVector<QVariant> &values, const QVector<int> &map);
     void layout();
     void aggregate();
+    // Empties the tries and cells and sets the accumulators of the data
+    // fields; their evaluated values, null where a field has none.
+    QVector<const double *> resetCells();
     void display();
     void buildLines(CubeAxis &axis, bool columns);
     void emitChildren(CubeAxis &axis, int node, QVector<CubeLine> &out);
@@ -174,6 +182,10 @@ public:
     void apply(const QCborMap &m);
     // The source rows of a file; false when damaged or cancelled (*cancelled).
     bool applyData(const QCborMap &data, const CubeProgress &progress, bool *cancelled);
+    // Makes fresh the cube a file holds (its map and flags; the rows and
+    // columns its header counts, -1 when it counts none).
+    core::Expected<void> readInto(CubeModelPrivate &fresh, const QCborMap &map, quint8 flags,
+                                  qint64 rows, qint64 columns, const CubeProgress &progress) const;
     // Records a failure and raises errorOccurred; false.
     bool fail(int code, const QString &description, const QString &source);
     // The same, as an operation's result.

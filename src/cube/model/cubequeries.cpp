@@ -12,7 +12,7 @@ namespace kq::cube::model {
 CubeResult CubeModel::rebuild(const CubeProgress &progress)
 {
     if (d->busy)
-        return CubeResult{}; // not now: the cube is busy
+        return kq::core::unexpected(QString()); // not now: the cube is busy
     d->clearError();
     if (d->sourceDirty) {
         // Painting while the rows come in shows the cube as it was.
@@ -31,11 +31,6 @@ CubeResult CubeModel::reloadData(const CubeProgress &progress)
 {
     d->sourceDirty = true;
     return rebuild(progress);
-}
-
-bool CubeModel::isBusy() const
-{
-    return d->busy;
 }
 
 bool CubeModel::hasData() const

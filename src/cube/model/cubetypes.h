@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/expected.h"
+
 #include <QColor>
 #include <QLocale>
 #include <QString>
@@ -113,17 +115,10 @@ struct CubeHitRecord
     CubeField *headingField = nullptr;
 };
 
-// Result of a cube operation: ok, or the error number and its description
-// (the model also keeps them as its last error and raises errorOccurred).
-struct CubeResult
-{
-    bool ok = false;
-    int code = CubeErrNone;
-    QString description;
-
-    // Reads as the old bool results did.
-    operator bool() const { return ok; }
-};
+// Result of a cube operation: done, or the error number and its
+// description (the model also keeps them as its last error and raises
+// errorOccurred). A refusal to start (the cube is busy) has neither.
+using CubeResult = kq::core::Expected<void>;
 
 // Argument of the per-cell format signal. Handlers may change backColor and
 // foreColor (Windows RGB values, red in the low byte); the others are read-only
@@ -159,7 +154,8 @@ class CubeNumberFormat
 public:
     CubeNumberFormat(const QString &format, const QLocale &locale);
     QString format(double value) const;
-    // A pattern whose texts never need escaping in XML.
+    // A pattern whose texts never need escaping in XML. For the cube's own
+    // exports only.
     bool xmlPlain() const { return m_kind == Pattern && m_xmlPlain; }
 
 private:

@@ -8,6 +8,7 @@
 #include "data/database.h"
 #include "data/jetsql.h"
 #include "platform/dialogs.h"
+#include "platform/trappedconnect.h"
 
 #include <QHeaderView>
 #include <QScrollBar>
@@ -547,7 +548,7 @@ bool GridEXPrivate::writeCell(int record, int column, const QVariant &value)
             QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(updateTable, field, updateKey),
             {value, key});
     } catch (const kq::data::DataError &e) {
-        Dialogs::message(e.description(), QString(), Buttons::Ok, Icon::Critical);
+        kq::platform::reportPlainly(q->window()->objectName(), e.info(), Icon::Critical);
         return false;
     }
     emit q->cellEdited(column);
@@ -1062,18 +1063,6 @@ void GridEX::addFormatStyle(const QString &name, const QColor &foreColor, const 
     d->view->viewport()->update();
 }
 
-void GridEX::removeFormatStyle(const QString &name)
-{
-    d->model->removeStyle(name);
-    d->view->viewport()->update();
-}
-
-void GridEX::clearFormatStyles()
-{
-    d->model->clearStyles();
-    d->view->viewport()->update();
-}
-
 bool GridEX::hasFormatStyle(const QString &name) const
 {
     return d->model->style(name) != nullptr;
@@ -1083,12 +1072,6 @@ FormatStyle GridEX::formatStyle(const QString &name) const
 {
     const FormatStyle *s = d->model->style(name);
     return s ? *s : FormatStyle{};
-}
-
-void GridEX::setGroupRowStyle(const QColor &foreColor, const QColor &backColor)
-{
-    d->model->setGroupRowColors(foreColor, backColor);
-    d->view->viewport()->update();
 }
 
 void GridEX::setRowFormatter(RowFormatter formatter)
@@ -1231,13 +1214,7 @@ void GridEXPrivate::updateGroupByBox()
 
 void GridEX::setTotalRowVisible(bool on)
 {
-    d->totalRow = on;
     d->restoreAfter([&] { d->model->setTotalRow(on); }, false);
-}
-
-bool GridEX::totalRowVisible() const
-{
-    return d->totalRow;
 }
 
 double GridEX::totalSum(int column) const
@@ -1282,16 +1259,6 @@ void GridEX::setDropDownColumns(int valueColumn, int displayColumn)
     d->ddValueColumn = valueColumn;
     d->ddDisplayColumn = displayColumn;
     d->ddValid = false;
-}
-
-int GridEX::dropDownValueColumn() const
-{
-    return d->ddValueColumn;
-}
-
-int GridEX::dropDownDisplayColumn() const
-{
-    return d->ddDisplayColumn;
 }
 
 QString GridEX::dropDownText(const QVariant &code) const

@@ -129,12 +129,8 @@ public:
     // Named format styles; adding a name again replaces its colours.
     void addFormatStyle(const QString &name, const QColor &foreColor,
                         const QColor &backColor = QColor(), bool bold = false);
-    void removeFormatStyle(const QString &name);
-    void clearFormatStyles();
     bool hasFormatStyle(const QString &name) const;
     FormatStyle formatStyle(const QString &name) const;
-    // Style of the group header rows and the total row (default bold on grey).
-    void setGroupRowStyle(const QColor &foreColor, const QColor &backColor);
 
     // Row-format hook, called once for each record and group row before it is
     // first drawn, printed or read with rowStyleName/groupCaption. The call
@@ -170,7 +166,6 @@ public:
     QString groupByBoxCaption() const;
     // Grand total row at the end when some column has an aggregate.
     void setTotalRowVisible(bool on);
-    bool totalRowVisible() const;
     // Sum of column n over all records (nulls skipped).
     double totalSum(int column) const;
 
@@ -186,8 +181,6 @@ public:
     // When this grid serves as a drop-down of another: its value column (the
     // code stored) and display column (the description shown), from 1.
     void setDropDownColumns(int valueColumn, int displayColumn);
-    int dropDownValueColumn() const;
-    int dropDownDisplayColumn() const;
     // Description of a code in this grid's records (the code itself when
     // missing).
     QString dropDownText(const QVariant &code) const;

@@ -89,7 +89,6 @@ public:
     int ddValueColumn = 1;
     int ddDisplayColumn = 2;
     bool multiSelect = true;
-    bool totalRow = true;
     bool everBound = false;
     bool headerSort = true;
     bool restoring = false;

@@ -476,11 +476,6 @@ int GridModel::groupFirstPos(int group) const
     return group >= 0 && group < m_groups.size() ? m_groups[group].firstPos : 0;
 }
 
-int GridModel::groupParent(int group) const
-{
-    return group >= 0 && group < m_groups.size() ? m_groups[group].parent : -1;
-}
-
 QVector<int> GridModel::childGroups(int group) const
 {
     return group >= 0 && group < m_groups.size() ? m_groups[group].children : QVector<int>();
@@ -993,16 +988,6 @@ void GridModel::setStyle(const FormatStyle &s)
     m_styles.insert(s.name.toLower(), s);
 }
 
-void GridModel::removeStyle(const QString &name)
-{
-    m_styles.remove(name.toLower());
-}
-
-void GridModel::clearStyles()
-{
-    m_styles.clear();
-}
-
 const FormatStyle *GridModel::style(const QString &name) const
 {
     if (name.isEmpty())
@@ -1015,12 +1000,6 @@ void GridModel::setAlternating(const QColor &odd, const QColor &even)
 {
     m_odd = odd;
     m_even = even;
-}
-
-void GridModel::setGroupRowColors(const QColor &fore, const QColor &back)
-{
-    m_groupFore = fore;
-    m_groupBack = back;
 }
 
 } // namespace kq::platform::grid

@@ -113,7 +113,6 @@ public:
     int groupLevel(int group) const;
     int groupRecordCount(int group) const;
     int groupFirstPos(int group) const;
-    int groupParent(int group) const;
     QVector<int> topGroups() const { return m_topGroups; }
     QVector<int> childGroups(int group) const;
     int recordAtPos(int pos) const;
@@ -129,11 +128,8 @@ public:
 
     // Styles.
     void setStyle(const FormatStyle &style);
-    void removeStyle(const QString &name);
-    void clearStyles();
     const FormatStyle *style(const QString &name) const;
     void setAlternating(const QColor &odd, const QColor &even);
-    void setGroupRowColors(const QColor &fore, const QColor &back);
     QColor groupForeColor() const { return m_groupFore; }
     QColor groupBackColor() const { return m_groupBack; }
     // Background and text colours of a row as the styles and the

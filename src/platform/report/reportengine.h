@@ -20,13 +20,11 @@ public:
     void setDataFiles(int index, const QString &path);
     QString dataFile() const { return m_dataFile; }
     void setReportFileName(const QString &path) { m_reportFile = path; }
-    QString reportFileName() const { return m_reportFile; }
     // The window's print-setup button and its state (2: maximised).
     void setWindowShowPrintSetupBtn(bool on) { m_printSetup = on; }
     void setWindowState(int state) { m_windowState = state; }
     int windowState() const { return m_windowState; }
     void setSelectionFormula(const QString &formula) { m_formula = formula; }
-    QString selectionFormula() const { return m_formula; }
 
     // Shows the report window at its first page; the window reads the rest
     // while it answers. On failure tells the user why and returns false.

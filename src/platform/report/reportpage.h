@@ -36,7 +36,6 @@ public:
 
     QSizeF paperSize() const { return m_paper; }
     QPointF paintOffset() const { return m_offset; }
-    QSizeF paintSize() const { return m_area; }
     // Lines of one row each that a page holds.
     int linesPerPage() const { return m_perPage; }
     // The left edge of each column and the right edge of the last.

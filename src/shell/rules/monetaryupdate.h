@@ -1,9 +1,10 @@
 #pragma once
 
+#include "core/numberederror.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
-#include <stdexcept>
 
 namespace kq::shell::rules {
 
@@ -20,25 +21,22 @@ struct MonetaryUpdateResult
 };
 
 // A run refused before anything was written; the text is for the user.
-class MonetaryUpdateRefused : public std::runtime_error
+// Numbered 5, as any failure the old runtime did not number.
+class MonetaryUpdateRefused : public kq::core::NumberedError
 {
 public:
     explicit MonetaryUpdateRefused(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
+        : NumberedError(5, message)
     {}
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    QString message() const { return description(); }
 };
 
 // A run stopped by its caller; everything it wrote was undone.
-class MonetaryUpdateCancelled : public std::runtime_error
+class MonetaryUpdateCancelled : public kq::core::NumberedError
 {
 public:
     MonetaryUpdateCancelled()
-        : std::runtime_error("monetary update cancelled")
+        : NumberedError(5, QStringLiteral("Atualização cancelada. Nenhum valor foi alterado."))
     {}
 };
 

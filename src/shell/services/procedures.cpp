@@ -1,8 +1,10 @@
 #include "shell/services/procedures.h"
 
+#include "data/dataerror.h"
 #include "platform/dialogs.h"
 #include "platform/gradient.h"
 #include "platform/screen.h"
+#include "platform/trappedconnect.h"
 
 #include <QTimer>
 
@@ -16,6 +18,8 @@ namespace {
 // The screens' trapped handlers report their failures as every procedure does.
 [[maybe_unused]] const bool g_trapsReport = [] {
     kq::platform::setTrapReporter([](const QString &nome) { MostrarErro(nome); });
+    kq::platform::setPlainReporter([](const QString &nome, const ErrorInfo &error,
+                                      kq::platform::Icon icon) { MostrarErro(nome, error, icon); });
     return true;
 }();
 // The server failure said during the user's current action: the steps after
@@ -26,9 +30,11 @@ QString &saidServerFailure()
     static QString said;
     return said;
 }
-} // namespace
 
-void MostrarErro(const QString &nome, const ErrorInfo &error)
+// Shows the failure through show(report) and logs its report, unless it is the
+// server failure already said during this action.
+template<class Show>
+void tellAndLog(const QString &nome, const ErrorInfo &error, Show &&show)
 {
     const bool serverFailure = error.number == kq::data::ErrorNumber::ServerUnavailable;
     if (serverFailure && saidServerFailure() == error.description)
@@ -36,7 +42,7 @@ void MostrarErro(const QString &nome, const ErrorInfo &error)
     const QString report
         = errorReportText(nome, error, ProcedimentoAtual + ComplementoProcedimento);
     ComplementoProcedimento.clear();
-    kq::platform::Dialogs::message(report);
+    show(report);
     if (serverFailure) {
         saidServerFailure() = error.description;
         // Said again at the next action, once the event loop has the program back.
@@ -51,10 +57,24 @@ void MostrarErro(const QString &nome, const ErrorInfo &error)
         kq::platform::Dialogs::message(QString::fromUtf8(e.what()));
     }
 }
+} // namespace
+
+void MostrarErro(const QString &nome, const ErrorInfo &error)
+{
+    tellAndLog(nome, error, [](const QString &report) { kq::platform::Dialogs::message(report); });
+}
 
 void MostrarErro(const QString &nome)
 {
     MostrarErro(nome, kq::core::currentErrorInfo());
+}
+
+void MostrarErro(const QString &nome, const ErrorInfo &error, kq::platform::Icon icon)
+{
+    tellAndLog(nome, error, [&](const QString &) {
+        kq::platform::Dialogs::message(error.description, QString(), kq::platform::Buttons::Ok,
+                                       icon);
+    });
 }
 
 void PintarFundo(QWidget *frm, int &R, int &G, int &B, bool invertido, float passo)

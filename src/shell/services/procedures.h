@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/errorinfo.h"
+#include "platform/dialogs.h"
 #include "shell/rules/procedurelog.h"
 
 #include <QString>
@@ -16,6 +17,10 @@ namespace kq::shell::services {
 // event loop runs is let go.
 void MostrarErro(const QString &nome, const kq::core::ErrorInfo &error);
 void MostrarErro(const QString &nome);
+// A failure the user can act on (a file in use, read-only or damaged, a full
+// disk, a layout file that cannot be read) is shown in its own words, its
+// description alone under `icon`; the error log gets the full report.
+void MostrarErro(const QString &nome, const kq::core::ErrorInfo &error, kq::platform::Icon icon);
 
 // Paints a window's background as 63 bands; R, G and B end as the colour
 // after the last band. Throws std::overflow_error past the 16-bit range.

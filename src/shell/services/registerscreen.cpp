@@ -606,9 +606,4 @@ void RegisterScreen::setBoxColor(QWidget *box, const QColor &color)
     box->setPalette(p);
 }
 
-QColor RegisterScreen::boxColor(const QWidget *box)
-{
-    return box->palette().color(QPalette::Base);
-}
-
 } // namespace kq::shell::services

@@ -154,7 +154,6 @@ protected:
     void setQuestionField(const QString &field) { m_questionField = field; }
     // Grid column (from 1) holding the key of a row.
     void setRowKeyColumn(int column) { m_rowKeyColumn = column; }
-    int rowKeyColumn() const { return m_rowKeyColumn; }
     // The pattern's tab order: first box, code box, "&Sair", "&Incluir",
     // "&Alterar", "&Excluir", the grid, "&Limpa Campos", then the controls
     // `after`, and back to the first box.
@@ -197,7 +196,6 @@ protected:
     static QString boxText(const QWidget *box);
     static void setBoxText(QWidget *box, const QString &text);
     static void setBoxColor(QWidget *box, const QColor &color);
-    static QColor boxColor(const QWidget *box);
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 

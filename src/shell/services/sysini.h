@@ -3,7 +3,7 @@
 // The settings file beside the program ("sys.ini"): its last line names the
 // data folder.
 
-#include "data/dataerror.h"
+#include "core/numberederror.h"
 
 #include <QString>
 
@@ -11,7 +11,7 @@ namespace kq::shell::services {
 
 // The failure of the main window's load: the message names the file or row.
 // Numbered 5, as any failure the old runtime did not number.
-class StartupError : public kq::data::NumberedError
+class StartupError : public kq::core::NumberedError
 {
 public:
     explicit StartupError(const QString &message)

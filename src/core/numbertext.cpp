@@ -1,9 +1,9 @@
-#include "data/numbertext.h"
+#include "core/numbertext.h"
 
 #include <QLocale>
 #include <QRegularExpression>
 
-namespace kq::data {
+namespace kq::core {
 
 namespace {
 
@@ -70,4 +70,4 @@ std::optional<double> readNumber(const QString &text, NumberRule rule)
     return std::nullopt;
 }
 
-} // namespace kq::data
+} // namespace kq::core

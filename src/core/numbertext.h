@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace kq::data {
+namespace kq::core {
 
 // How a number written as text is read.
 enum class NumberRule {
@@ -23,4 +23,4 @@ enum class NumberRule {
 // The number `text` holds under `rule`; empty optional when it holds none.
 std::optional<double> readNumber(const QString &text, NumberRule rule);
 
-} // namespace kq::data
+} // namespace kq::core
