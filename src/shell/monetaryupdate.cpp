@@ -24,9 +24,9 @@ void AtualizarValores(const QString &dataFolder)
         Dialogs::message(refused.message(), QString(), kq::platform::Buttons::Ok,
                          kq::platform::Icon::Warning);
         return;
-    } catch (const MonetaryUpdateCancelled &) {
-        Dialogs::message(QStringLiteral("Atualização cancelada. Nenhum valor foi alterado."),
-                         QString(), kq::platform::Buttons::Ok, kq::platform::Icon::Information);
+    } catch (const MonetaryUpdateCancelled &cancelled) {
+        Dialogs::message(cancelled.description(), QString(), kq::platform::Buttons::Ok,
+                         kq::platform::Icon::Information);
         return;
     } catch (...) {
         MostrarErro(QStringLiteral("fprincipal"));
