@@ -8,6 +8,7 @@
 #include <QPrinter>
 
 using namespace kq::core;
+using namespace kq::report::model;
 
 namespace kq::platform::report {
 

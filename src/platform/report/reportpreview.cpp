@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+using namespace kq::report::model;
+
 namespace kq::platform::report {
 
 namespace {

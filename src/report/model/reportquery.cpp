@@ -1,4 +1,4 @@
-#include "core/reportquery.h"
+#include "report/model/reportquery.h"
 
 #include "data/database.h"
 #include "data/dataerror.h"
@@ -11,9 +11,7 @@
 
 #include <functional>
 
-using namespace kq::platform::report;
-
-namespace kq::core {
+namespace kq::report::model {
 
 namespace {
 
@@ -330,4 +328,4 @@ std::unique_ptr<RowStream> ReportQuery::Parts::values(const kq::data::SnapshotRe
     return readers.rows(connection, QStringLiteral("SELECT %1.%2 FROM %1").arg(m_table, m_column));
 }
 
-} // namespace kq::core
+} // namespace kq::report::model
