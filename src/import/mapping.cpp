@@ -5,7 +5,6 @@
 #include "import/importerror.h"
 #include "import/jetdate.h"
 #include "core/format.h"
-#include "platform/progress.h"
 
 #include <QFile>
 #include <QHash>
@@ -19,7 +18,6 @@
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -704,23 +702,20 @@ bool isEmptyRow(const SourceRow &row)
     });
 }
 
-ImportProgress::ImportProgress(kq::platform::Progress *progress)
-    : m_progress(progress)
+ImportProgress::ImportProgress(ProgressCallback progress)
+    : m_progress(std::move(progress))
 {}
 
 void ImportProgress::start(const QString &label, qint64 totalRows)
 {
+    m_label = label;
+    m_total = totalRows;
     m_done = 0;
-    if (!m_progress)
-        return;
-    m_progress->setLabelText(label);
-    m_progress->setMaximum(int(qMin<qint64>(totalRows, std::numeric_limits<int>::max())));
 }
 
 void ImportProgress::report()
 {
-    if (m_progress
-        && !m_progress->setValue(int(qMin<qint64>(m_done, std::numeric_limits<int>::max()))))
+    if (m_progress && !m_progress(m_label, m_done, m_total))
         throw ImportCancelled();
 }
 
