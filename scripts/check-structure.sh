@@ -2,8 +2,9 @@
 # Checks the tree's rooms: every library's files declare the namespace of their
 # folder (src/a/b is kq_a_b in kq::a::b), no screen looks up another screen's
 # widgets, a library includes only the headers of the libraries it links, the
-# database engines are told apart only in src/data, numbers never go through
-# the C library's locale, and every rule header has a test without widgets.
+# database engines are told apart and SQLite reached only in src/data,
+# numbers never go through the C library's locale, and every rule header has
+# a test without widgets.
 # Prints each fault; exits 1 when any.
 set -uo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -114,6 +115,14 @@ while IFS= read -r hit; do
 done < <(grep -rnE --include=*.cpp --include=*.h 'Dialect|QPSQL|QSQLITE' "$src" |
     grep -v "^$src/data/" | sed "s|^$src/||")
 
+# SQLite itself (its C API, its pragmas, its catalogue, its row numbers) is
+# reached only through the data layer: the import writes through
+# kq::data::ImportWriter, the rules name a table's row key by kq::data::rowKey.
+while IFS= read -r hit; do
+    fault "$hit: SQLite reached outside src/data"
+done < <(grep -rniE --include=*.cpp --include=*.h 'sqlite3_|sqlite_master|\<pragma\>|\<rowid\>' "$src" |
+    grep -v "^$src/data/" | grep -vE '^[^:]+:[0-9]+:#pragma once' | sed "s|^$src/||")
+
 # A database file, its -wal, -shm and -journal are opened, read, copied,
 # renamed and removed only through SQLite, or removed and renamed in
 # src/data/datafolder.cpp when no connection has them open: closing any other
@@ -160,4 +169,4 @@ if [ "$faults" -gt 0 ]; then
     echo "$faults fault(s)"
     exit 1
 fi
-echo "structure: every folder its own namespace, no widget looked up across screens, includes matched by links, the engine named only in src/data, database files opened only through SQLite, numbers locale-free, every rule header tested without widgets"
+echo "structure: every folder its own namespace, no widget looked up across screens, includes matched by links, the engine named and SQLite reached only in src/data, database files opened only through SQLite, numbers locale-free, every rule header tested without widgets"

@@ -16,4 +16,10 @@ QString nextKeyAfter(const QString &lastKey, int width);
 // nothing holds the key for the write that follows.
 QString nextKey(const QString &dbPath, const QString &table, const QString &keyField, int width);
 
+// The column that tells apart the rows of any table, whatever its own key:
+// SQLite's row number, which the server's schema gives every table as a
+// column of that name. With `table`, the column qualified by it, for a
+// statement over several tables.
+QString rowKey(const QString &table = QString());
+
 } // namespace kq::data
