@@ -21,7 +21,7 @@
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpage.h"
 #include "platform/report/reportpreview.h"
-#include "core/reportquery.h"
+#include "report/model/reportquery.h"
 #include "data/rowstream.h"
 
 #include <QApplication>
@@ -218,18 +218,18 @@ int main(int argc, char **argv)
 
     // The database's own part: the sorted query up to its first row.
     QString error;
-    const auto def = kq::platform::report::ReportDefinition::load(rpt, &error);
+    const auto def = kq::report::model::ReportDefinition::load(rpt, &error);
     if (!def) {
         std::printf("report file: %s\n", qPrintable(error));
         return 1;
     }
-    const kq::core::ReportQuery query(*def, QString(), {});
+    const kq::report::model::ReportQuery query(*def, QString(), {});
     // The program has the database open, and its check at opening done,
     // before a launcher runs a report.
     kq::data::setCheckWaitAtOpen(-1);
     kq::data::scalar(db, QStringLiteral("SELECT 1"));
     clock.restart();
-    const bool byGroup = query.readingFor(db) == kq::core::ReportQuery::Reading::ByGroup;
+    const bool byGroup = query.readingFor(db) == kq::report::model::ReportQuery::Reading::ByGroup;
     query.open(db)->next();
     const double groupFirst = clock.nsecsElapsed() / 1e9;
     // The page cache starts empty (the database open, as in the program).
@@ -288,7 +288,7 @@ int main(int argc, char **argv)
     long sortAnon = 0;
     {
         clock.restart();
-        auto rows = query.open(db, kq::core::ReportQuery::Reading::Sorted);
+        auto rows = query.open(db, kq::report::model::ReportQuery::Reading::Sorted);
         rows->next();
         sortedFirst = clock.nsecsElapsed() / 1e9;
         sortAnon = anonMb() - anonBefore;

@@ -47,4 +47,10 @@ QString nextKey(const QString &dbPath, const QString &table, const QString &keyF
     return nextKeyAfter(last.isValid() ? last.toString() : QString(), width);
 }
 
+QString rowKey(const QString &table)
+{
+    const QString column = QStringLiteral("rowid");
+    return table.isEmpty() ? column : table + QLatin1Char('.') + column;
+}
+
 } // namespace kq::data

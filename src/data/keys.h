@@ -16,4 +16,11 @@ QString nextKeyAfter(const QString &lastKey, int width);
 // nothing holds the key for the write that follows.
 QString nextKey(const QString &dbPath, const QString &table, const QString &keyField, int width);
 
+// The column that tells apart the rows of a table, whatever its own key:
+// SQLite's row number. The server's schema gives a column of that name to
+// every table without a primary key; a keyed table's row number is named
+// only where the database walks the named indexes (SQLite). With `table`,
+// the column qualified by it, for a statement over several tables.
+QString rowKey(const QString &table = QString());
+
 } // namespace kq::data

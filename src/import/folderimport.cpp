@@ -7,7 +7,6 @@
 #include "data/shippedfiles.h"
 #include "import/importerror.h"
 #include "import/jetfile.h"
-#include "platform/progress.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -539,7 +538,7 @@ QString importFinishedText(const QString &keptIn)
 }
 
 FolderReport importFolder(const QString &dir, const SourceOpener &open,
-                          const ImportOptions &options, kq::platform::Progress *progress)
+                          const ImportOptions &options, const ProgressCallback &progress)
 {
     const FolderLock lock(dir);
     if (!lock.held())

@@ -9,10 +9,6 @@
 #include <functional>
 #include <memory>
 
-namespace kq::platform {
-class Progress;
-} // namespace kq::platform
-
 namespace kq::import {
 
 // What the progress of an import says.
@@ -111,7 +107,7 @@ struct FolderReport
 // them (a No cancels). The folder is held (FolderLock) from start to end;
 // before the old files are moved, kImportNote tells what the switch does.
 FolderReport importFolder(const QString &dir, const SourceOpener &open,
-                          const ImportOptions &options, kq::platform::Progress *progress = nullptr);
+                          const ImportOptions &options, const ProgressCallback &progress = {});
 
 // The closing message of an import, line by line (an empty line before each
 // database): rows per table, the tables whose rows differ from the count the

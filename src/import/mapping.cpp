@@ -2,24 +2,21 @@
 
 #include "data/dataerror.h"
 #include "data/datafolder.h"
+#include "data/importwriter.h"
 #include "import/importerror.h"
 #include "import/jetdate.h"
 #include "core/format.h"
-#include "platform/progress.h"
 
 #include <QFile>
 #include <QHash>
 #include <QScopeGuard>
 #include <QSet>
 
-#include <sqlite3.h>
-
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
 #include <deque>
 #include <exception>
-#include <limits>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -32,47 +29,23 @@ namespace {
 // How the program stores a field, from its declared type.
 enum class Kind { Text, Date, Real, Integer, Boolean };
 
-// A value as it is bound to the new database; texts in UTF-8, as stored.
-struct SqlValue
-{
-    enum class Type : quint8 { Null, Integer, Real, Text };
-    Type type = Type::Null;
-    qint64 integer = 0;
-    double real = 0;
-    QByteArray text;
+using kq::data::WriteValue;
 
-    // Set in place: the values of a batch of rows are written once each.
-    void setNull() { type = Type::Null; }
-    void setInteger(qint64 i)
-    {
-        type = Type::Integer;
-        integer = i;
+// A value as the messages show it.
+QString shown(const WriteValue &v)
+{
+    switch (v.type) {
+    case WriteValue::Type::Null:
+        return QStringLiteral("vazio");
+    case WriteValue::Type::Integer:
+        return QString::number(v.integer);
+    case WriteValue::Type::Real:
+        return kq::core::formatPlain(v.real);
+    case WriteValue::Type::Text:
+        return QString::fromUtf8(v.text);
     }
-    void setReal(double d)
-    {
-        type = Type::Real;
-        real = d;
-    }
-    void setText(const QString &s)
-    {
-        type = Type::Text;
-        text = s.toUtf8();
-    }
-    QString shown() const
-    {
-        switch (type) {
-        case Type::Null:
-            return QStringLiteral("vazio");
-        case Type::Integer:
-            return QString::number(integer);
-        case Type::Real:
-            return kq::core::formatPlain(real);
-        case Type::Text:
-            return QString::fromUtf8(text);
-        }
-        return QString();
-    }
-};
+    return QString();
+}
 
 struct TargetColumn
 {
@@ -81,7 +54,7 @@ struct TargetColumn
     bool primaryKey = false;
     bool password = false;
     // The value a Null takes in a NOT NULL field with a default.
-    std::optional<SqlValue> whenNull;
+    std::optional<WriteValue> whenNull;
 };
 
 struct TargetTable
@@ -110,45 +83,6 @@ QString key(const QString &name)
     return name.toCaseFolded();
 }
 
-QString quoted(const QString &name)
-{
-    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QStringLiteral("\"\""))
-           + QLatin1Char('"');
-}
-
-QString lastError(sqlite3 *db)
-{
-    return QString::fromUtf8(sqlite3_errmsg(db));
-}
-
-// A statement that finalises itself.
-class Statement
-{
-public:
-    Statement(sqlite3 *db, const QString &sql)
-    {
-        if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &m_stmt, nullptr) != SQLITE_OK)
-            throw ImportError(QStringLiteral("Falha do banco novo: %1").arg(lastError(db)));
-    }
-    ~Statement() { sqlite3_finalize(m_stmt); }
-    sqlite3_stmt *get() const { return m_stmt; }
-    Statement(const Statement &) = delete;
-    Statement &operator=(const Statement &) = delete;
-
-private:
-    sqlite3_stmt *m_stmt = nullptr;
-};
-
-void exec(sqlite3 *db, const char *sql)
-{
-    char *err = nullptr;
-    if (sqlite3_exec(db, sql, nullptr, nullptr, &err) != SQLITE_OK) {
-        const QString text = err ? QString::fromUtf8(err) : lastError(db);
-        sqlite3_free(err);
-        throw ImportError(QStringLiteral("Falha do banco novo: %1").arg(text));
-    }
-}
-
 Kind kindOf(const QString &declared)
 {
     const QString t = declared.toUpper();
@@ -164,61 +98,34 @@ Kind kindOf(const QString &declared)
     return Kind::Text;
 }
 
-SqlValue columnValue(sqlite3_stmt *st, int i)
+// A step of the new database, its failure told as the import's.
+template<typename Step>
+auto newDatabase(Step step)
 {
-    SqlValue v;
-    switch (sqlite3_column_type(st, i)) {
-    case SQLITE_INTEGER:
-        v.setInteger(sqlite3_column_int64(st, i));
-        break;
-    case SQLITE_FLOAT:
-        v.setReal(sqlite3_column_double(st, i));
-        break;
-    case SQLITE_NULL:
-        break;
-    default:
-        v.type = SqlValue::Type::Text;
-        v.text = QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                            sqlite3_column_bytes(st, i));
+    try {
+        return step();
+    } catch (const kq::data::DataError &e) {
+        throw ImportError(QStringLiteral("Falha do banco novo: %1").arg(e.description()));
     }
-    return v;
-}
-
-QString columnText(sqlite3_stmt *st, int i)
-{
-    return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(st, i)),
-                             sqlite3_column_bytes(st, i));
 }
 
 // The program's tables, in the order the schema makes them.
-QList<TargetTable> targetTables(sqlite3 *db)
+QList<TargetTable> targetTables(const kq::data::ImportWriter &writer)
 {
     QList<TargetTable> tables;
-    {
-        Statement names(db, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' "
-                                           "AND name NOT LIKE 'sqlite%' ORDER BY rowid"));
-        while (sqlite3_step(names.get()) == SQLITE_ROW)
-            tables.append({columnText(names.get(), 0), {}});
-    }
-    for (TargetTable &table : tables) {
-        Statement info(db, QStringLiteral("PRAGMA table_info(%1)").arg(quoted(table.name)));
-        while (sqlite3_step(info.get()) == SQLITE_ROW) {
+    for (const kq::data::NewTable &t : newDatabase([&] { return writer.tables(); })) {
+        TargetTable table{t.name, {}};
+        for (const kq::data::NewColumn &n : t.columns) {
             TargetColumn c;
-            c.name = columnText(info.get(), 1);
-            c.kind = kindOf(columnText(info.get(), 2));
-            c.primaryKey = sqlite3_column_int(info.get(), 5) > 0;
-            c.password = key(table.name) == key(QStringLiteral("usuarios"))
+            c.name = n.name;
+            c.kind = kindOf(n.declaredType);
+            c.primaryKey = n.primaryKey;
+            c.password = key(t.name) == key(QStringLiteral("usuarios"))
                          && key(c.name) == key(QStringLiteral("senha"));
-            const bool notNull = sqlite3_column_int(info.get(), 3) != 0;
-            const SqlValue dflt = columnValue(info.get(), 4);
-            if (notNull && dflt.type == SqlValue::Type::Text) {
-                // The default as SQL text ('' or 0): its value.
-                Statement value(db, QStringLiteral("SELECT ") + QString::fromUtf8(dflt.text));
-                if (sqlite3_step(value.get()) == SQLITE_ROW)
-                    c.whenNull = columnValue(value.get(), 0);
-            }
+            c.whenNull = n.whenNull;
             table.columns.append(c);
         }
+        tables.append(table);
     }
     return tables;
 }
@@ -274,9 +181,121 @@ QString isoDate(const QDate &d)
     return d.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-// Converts one stored value to the program's storage of a field. On failure
-// returns false with the reason in `why`.
-bool convert(const SourceValue &v, Kind kind, SqlValue &out, QString &why)
+// The conversions below set `out` and return true, or return false with
+// the reason in `why`.
+
+// A text kept in a field that is not a text field: a date, a Yes/No or a
+// number written out.
+bool convertText(const QString &text, Kind kind, WriteValue &out, QString &why)
+{
+    if (kind == Kind::Text) {
+        out.setText(text);
+        return true;
+    }
+    if (text.trimmed().isEmpty() && kind != Kind::Boolean)
+        return true;
+    if (kind == Kind::Date) {
+        if (const auto d = dateText(text)) {
+            out.setText(isoDate(*d));
+            return true;
+        }
+        why = QStringLiteral("o texto \"%1\" não é uma data").arg(text);
+        return false;
+    }
+    if (kind == Kind::Boolean) {
+        if (const auto b = yesNo(text)) {
+            out.setInteger(*b ? 1 : 0);
+            return true;
+        }
+        why = QStringLiteral("o texto \"%1\" não é Sim nem Não").arg(text);
+        return false;
+    }
+    // A number kept as text: the regional form or the plain one a database wrote.
+    const auto n = kq::core::parseNumber(text, kq::core::NumberForm::RegionalOrPlain);
+    if (!n) {
+        why = QStringLiteral("o texto \"%1\" não é um número").arg(text);
+        return false;
+    }
+    if (kind == Kind::Real) {
+        out.setReal(*n);
+        return true;
+    }
+    if (const auto i = wholeNumber(*n)) {
+        out.setInteger(*i);
+        return true;
+    }
+    why = QStringLiteral("o valor %1 não é um número inteiro").arg(text);
+    return false;
+}
+
+// A stored date and time (days since 1899-12-30).
+bool convertDateTime(double stored, Kind kind, WriteValue &out, QString &why)
+{
+    const QDateTime when = jetDateTime(stored);
+    if (!when.isValid()) {
+        why = QStringLiteral("a data guardada (%1) não é uma data válida")
+                  .arg(QString::number(stored, 'g', 17));
+        return false;
+    }
+    if (kind == Kind::Date) {
+        out.setText(isoDate(when.date()));
+        return true;
+    }
+    if (kind == Kind::Text) {
+        out.setText(kq::core::formatDate(when.date()));
+        return true;
+    }
+    why = QStringLiteral("a data %1 não cabe num campo que não é de data")
+              .arg(kq::core::formatDate(when.date()));
+    return false;
+}
+
+// A whole number of the field's kind, exact when the stored value is.
+bool convertInteger(bool exact, qint64 asInteger, double asReal, WriteValue &out, QString &why)
+{
+    if (exact) {
+        out.setInteger(asInteger);
+        return true;
+    }
+    if (const auto i = wholeNumber(asReal)) {
+        out.setInteger(*i);
+        return true;
+    }
+    why = QStringLiteral("o valor %1 não é um número inteiro").arg(kq::core::formatPlain(asReal));
+    return false;
+}
+
+// A stored Yes/No, whole number, Currency or floating-point number.
+bool convertNumber(const SourceValue &v, Kind kind, WriteValue &out, QString &why)
+{
+    using T = SourceValue::Type;
+    const bool exactInteger
+        = v.type != T::Real && (v.type != T::Currency || v.integer % 10000 == 0);
+    const qint64 asInteger = v.type == T::Currency ? v.integer / 10000 : v.integer;
+    const double asReal = v.type == T::Real       ? v.real
+                          : v.type == T::Currency ? currencyValue(v.integer)
+                                                  : double(v.integer);
+    switch (kind) {
+    case Kind::Boolean:
+        out.setInteger(asReal != 0 ? 1 : 0);
+        return true;
+    case Kind::Real:
+        out.setReal(asReal);
+        return true;
+    case Kind::Integer:
+        return convertInteger(exactInteger, asInteger, asReal, out, why);
+    case Kind::Text:
+        out.setText(exactInteger ? QString::number(asInteger) : kq::core::formatPlain(asReal));
+        return true;
+    case Kind::Date:
+        why = QStringLiteral("um número não é uma data");
+        return false;
+    }
+    return false;
+}
+
+// Converts one stored value to the program's storage of a field.
+bool convert(const SourceValue &v, Kind kind, WriteValue &out, QString &why)
 {
     using T = SourceValue::Type;
     out.setNull();
@@ -286,126 +305,17 @@ bool convert(const SourceValue &v, Kind kind, SqlValue &out, QString &why)
     case T::Binary:
         why = QStringLiteral("o campo guarda dados binários, que não são importados");
         return false;
-    case T::Text: {
-        if (kind == Kind::Text) {
-            out.setText(v.text);
-            return true;
-        }
-        if (v.text.trimmed().isEmpty() && kind != Kind::Boolean)
-            return true;
-        if (kind == Kind::Date) {
-            if (const auto d = dateText(v.text)) {
-                out.setText(isoDate(*d));
-                return true;
-            }
-            why = QStringLiteral("o texto \"%1\" não é uma data").arg(v.text);
-            return false;
-        }
-        if (kind == Kind::Boolean) {
-            if (const auto b = yesNo(v.text)) {
-                out.setInteger(*b ? 1 : 0);
-                return true;
-            }
-            why = QStringLiteral("o texto \"%1\" não é Sim nem Não").arg(v.text);
-            return false;
-        }
-        // A number kept as text: the regional form or the plain one a database wrote.
-        const auto n = kq::core::parseNumber(v.text, kq::core::NumberForm::RegionalOrPlain);
-        if (!n) {
-            why = QStringLiteral("o texto \"%1\" não é um número").arg(v.text);
-            return false;
-        }
-        if (kind == Kind::Real) {
-            out.setReal(*n);
-            return true;
-        }
-        if (const auto i = wholeNumber(*n)) {
-            out.setInteger(*i);
-            return true;
-        }
-        why = QStringLiteral("o valor %1 não é um número inteiro").arg(v.text);
-        return false;
-    }
-    case T::DateTime: {
-        const QDateTime when = jetDateTime(v.real);
-        if (!when.isValid()) {
-            why = QStringLiteral("a data guardada (%1) não é uma data válida")
-                      .arg(QString::number(v.real, 'g', 17));
-            return false;
-        }
-        if (kind == Kind::Date) {
-            out.setText(isoDate(when.date()));
-            return true;
-        }
-        if (kind == Kind::Text) {
-            out.setText(kq::core::formatDate(when.date()));
-            return true;
-        }
-        why = QStringLiteral("a data %1 não cabe num campo que não é de data")
-                  .arg(kq::core::formatDate(when.date()));
-        return false;
-    }
+    case T::Text:
+        return convertText(v.text, kind, out, why);
+    case T::DateTime:
+        return convertDateTime(v.real, kind, out, why);
     case T::Boolean:
     case T::Integer:
     case T::Currency:
-    case T::Real: {
-        if (kind == Kind::Date) {
-            why = QStringLiteral("um número não é uma data");
-            return false;
-        }
-        const bool exactInteger
-            = v.type != T::Real && (v.type != T::Currency || v.integer % 10000 == 0);
-        const qint64 asInteger = v.type == T::Currency ? v.integer / 10000 : v.integer;
-        const double asReal = v.type == T::Real       ? v.real
-                              : v.type == T::Currency ? currencyValue(v.integer)
-                                                      : double(v.integer);
-        switch (kind) {
-        case Kind::Boolean:
-            out.setInteger(asReal != 0 ? 1 : 0);
-            return true;
-        case Kind::Real:
-            out.setReal(asReal);
-            return true;
-        case Kind::Integer:
-            if (exactInteger) {
-                out.setInteger(asInteger);
-                return true;
-            }
-            if (const auto i = wholeNumber(asReal)) {
-                out.setInteger(*i);
-                return true;
-            }
-            why = QStringLiteral("o valor %1 não é um número inteiro")
-                      .arg(kq::core::formatPlain(asReal));
-            return false;
-        case Kind::Text:
-            out.setText(exactInteger ? QString::number(asInteger) : kq::core::formatPlain(asReal));
-            return true;
-        case Kind::Date:
-            break;
-        }
-        return false;
-    }
+    case T::Real:
+        return convertNumber(v, kind, out, why);
     }
     return false;
-}
-
-void bind(sqlite3_stmt *st, int i, const SqlValue &v)
-{
-    switch (v.type) {
-    case SqlValue::Type::Null:
-        sqlite3_bind_null(st, i);
-        break;
-    case SqlValue::Type::Integer:
-        sqlite3_bind_int64(st, i, v.integer);
-        break;
-    case SqlValue::Type::Real:
-        sqlite3_bind_double(st, i, v.real);
-        break;
-    case SqlValue::Type::Text:
-        sqlite3_bind_text(st, i, v.text.constData(), int(v.text.size()), SQLITE_STATIC);
-        break;
-    }
 }
 
 // Where a failure happened, for the message.
@@ -428,46 +338,46 @@ struct Place
 }
 
 // Why the new database refused a row, in the program's words.
-QString refusal(sqlite3 *db, const QList<Plan> &plans, const SqlValue *values)
+QString refusal(const kq::data::WriteRefusal &r, const QList<Plan> &plans, const WriteValue *values)
 {
-    const QString text = lastError(db);
-    switch (sqlite3_extended_errcode(db)) {
-    case SQLITE_CONSTRAINT_PRIMARYKEY:
-    case SQLITE_CONSTRAINT_UNIQUE: {
+    using K = kq::data::WriteRefusal::Kind;
+    switch (r.kind) {
+    case K::Key: {
         QStringList parts;
         for (int i = 0; i < plans.size(); ++i)
             if (plans[i].column.primaryKey)
-                parts << QStringLiteral("%1 = %2").arg(plans[i].column.name, values[i].shown());
+                parts << QStringLiteral("%1 = %2").arg(plans[i].column.name, shown(values[i]));
         return QStringLiteral("chave repetida (%1): outro registro já tem essa chave")
             .arg(parts.join(QStringLiteral("; ")));
     }
-    case SQLITE_CONSTRAINT_NOTNULL:
+    case K::NotNull:
         return QStringLiteral("campo obrigatório vazio (%1)")
-            .arg(text.section(QLatin1Char('.'), -1));
-    case SQLITE_CONSTRAINT_CHECK:
+            .arg(r.text.section(QLatin1Char('.'), -1));
+    case K::Check:
         return QStringLiteral("valor não aceito pela regra \"%1\"")
-            .arg(text.section(QStringLiteral(": "), 1));
-    case SQLITE_CONSTRAINT_TRIGGER:
-        return text;
-    default:
-        return QStringLiteral("o banco novo recusou o registro (%1)").arg(text);
+            .arg(r.text.section(QStringLiteral(": "), 1));
+    case K::Trigger:
+        return r.text;
+    case K::Other:
+        break;
     }
+    return QStringLiteral("o banco novo recusou o registro (%1)").arg(r.text);
 }
 
 // Converts the fields of one row that the new table takes, into `out`.
 void convertRow(const SourceRow &row, const QList<Plan> &plans, const ImportOptions &options,
-                const Place &at, SqlValue *out)
+                const Place &at, WriteValue *out)
 {
     QString why;
     for (int i = 0; i < plans.size(); ++i) {
         const Plan &p = plans[i];
-        SqlValue &v = out[i];
+        WriteValue &v = out[i];
         if (!convert(row[p.source], p.column.kind, v, why))
             fail(at, p.column.name,
                  p.column.password ? QStringLiteral("a senha guardada não pôde ser lida") : why);
-        if (v.type == SqlValue::Type::Null && p.column.whenNull)
+        if (v.type == WriteValue::Type::Null && p.column.whenNull)
             v = *p.column.whenNull;
-        if (p.column.password && v.type == SqlValue::Type::Text) {
+        if (p.column.password && v.type == WriteValue::Type::Text) {
             if (!options.hashPassword)
                 fail(at, p.column.name, QStringLiteral("as senhas não podem ser gravadas"));
             v.setText(options.hashPassword(QString::fromUtf8(v.text)));
@@ -480,7 +390,7 @@ struct RowBatch
 {
     qint64 firstRow = 0; // the number of its first row in the old table
     int rows = 0;
-    std::vector<SqlValue> values; // row after row, one value per field written
+    std::vector<WriteValue> values; // row after row, one value per field written
 };
 
 constexpr int kBatchRows = 1024;
@@ -548,8 +458,9 @@ private:
     std::exception_ptr m_failure;
 };
 
-qint64 copyTable(sqlite3 *db, const TargetTable &target, SourceTable &source, const Place &table,
-                 const ImportOptions &options, ImportProgress &progress, DatabaseReport &report)
+qint64 copyTable(kq::data::ImportWriter &writer, const TargetTable &target, SourceTable &source,
+                 const Place &table, const ImportOptions &options, ImportProgress &progress,
+                 DatabaseReport &report)
 {
     const QStringList sourceColumns = source.columns();
     QHash<QString, int> byName;
@@ -567,19 +478,13 @@ qint64 copyTable(sqlite3 *db, const TargetTable &target, SourceTable &source, co
         }
         used[index] = true;
         plans.append({c, index});
-        names << quoted(c.name);
+        names << c.name;
     }
     for (int i = 0; i < sourceColumns.size(); ++i)
         if (!used[i])
             report.extraColumns << target.name + QLatin1Char('.') + sourceColumns[i];
 
-    const QString sql
-        = plans.isEmpty()
-              ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(target.name))
-              : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                    .arg(quoted(target.name), names.join(QLatin1Char(',')),
-                         QStringList(plans.size(), QStringLiteral("?")).join(QLatin1Char(',')));
-    Statement insert(db, sql);
+    newDatabase([&] { writer.prepareInsert(target.name, names); });
     const int fields = int(plans.size());
     const bool takesEmptyRows = target.takesEmptyRows();
     RowQueue queue;
@@ -634,13 +539,10 @@ qint64 copyTable(sqlite3 *db, const TargetTable &target, SourceTable &source, co
     while (queue.pop(batch)) {
         for (int r = 0; r < batch.rows; ++r) {
             progress.row();
-            const SqlValue *values = batch.values.data() + size_t(r) * size_t(fields);
-            for (int i = 0; i < fields; ++i)
-                bind(insert.get(), i + 1, values[i]);
-            if (sqlite3_step(insert.get()) != SQLITE_DONE)
+            const WriteValue *values = batch.values.data() + size_t(r) * size_t(fields);
+            if (!writer.insert(values))
                 fail({table.file, table.table, batch.firstRow + r}, QString(),
-                     refusal(db, plans, values));
-            sqlite3_reset(insert.get());
+                     refusal(writer.refusal(), plans, values));
         }
         written += batch.rows;
     }
@@ -648,31 +550,16 @@ qint64 copyTable(sqlite3 *db, const TargetTable &target, SourceTable &source, co
     return written;
 }
 
-void fillDatabase(sqlite3 *db, SourceDatabase &source, const ImportOptions &options,
-                  ImportProgress &progress, DatabaseReport &report)
+void fillDatabase(kq::data::ImportWriter &writer, SourceDatabase &source,
+                  const ImportOptions &options, ImportProgress &progress, DatabaseReport &report)
 {
-    exec(db, "PRAGMA synchronous=NORMAL; PRAGMA journal_mode=MEMORY; "
-             "PRAGMA cache_size=-65536; PRAGMA temp_store=MEMORY; BEGIN;");
-    // The indexes are made again once the rows are in: sorting once is far
-    // quicker than keeping them in order row by row.
-    QStringList indexes;
-    QStringList names;
-    {
-        Statement list(db, QStringLiteral("SELECT name, sql FROM sqlite_master "
-                                          "WHERE type = 'index' AND sql IS NOT NULL"));
-        while (sqlite3_step(list.get()) == SQLITE_ROW) {
-            names << columnText(list.get(), 0);
-            indexes << columnText(list.get(), 1);
-        }
-    }
-    for (const QString &name : std::as_const(names))
-        exec(db, QStringLiteral("DROP INDEX %1").arg(quoted(name)).toUtf8().constData());
+    newDatabase([&] { writer.begin(); });
     QHash<QString, QString> sourceTables;
     const QStringList sourceNames = source.tableNames();
     for (const QString &name : sourceNames)
         sourceTables.insert(key(name), name);
     QSet<QString> matched;
-    for (const TargetTable &target : targetTables(db)) {
+    for (const TargetTable &target : targetTables(writer)) {
         const QString name = sourceTables.value(key(target.name));
         if (name.isEmpty()) {
             report.missingTables << target.name;
@@ -681,16 +568,14 @@ void fillDatabase(sqlite3 *db, SourceDatabase &source, const ImportOptions &opti
         matched.insert(key(name));
         const Place at{source.fileName(), target.name, 0};
         std::unique_ptr<SourceTable> table = source.table(name);
-        const qint64 rows = copyTable(db, target, *table, at, options, progress, report);
+        const qint64 rows = copyTable(writer, target, *table, at, options, progress, report);
         report.tables.append({target.name, rows, table->rowCount()});
     }
     for (const QString &name : sourceNames)
         if (!matched.contains(key(name)))
             report.extraTables << name;
     progress.report();
-    for (const QString &sql : std::as_const(indexes))
-        exec(db, sql.toUtf8().constData());
-    exec(db, "COMMIT; PRAGMA journal_mode=DELETE;");
+    newDatabase([&] { writer.finish(); });
 }
 
 } // namespace
@@ -704,23 +589,20 @@ bool isEmptyRow(const SourceRow &row)
     });
 }
 
-ImportProgress::ImportProgress(kq::platform::Progress *progress)
-    : m_progress(progress)
+ImportProgress::ImportProgress(ProgressCallback progress)
+    : m_progress(std::move(progress))
 {}
 
 void ImportProgress::start(const QString &label, qint64 totalRows)
 {
+    m_label = label;
+    m_total = totalRows;
     m_done = 0;
-    if (!m_progress)
-        return;
-    m_progress->setLabelText(label);
-    m_progress->setMaximum(int(qMin<qint64>(totalRows, std::numeric_limits<int>::max())));
 }
 
 void ImportProgress::report()
 {
-    if (m_progress
-        && !m_progress->setValue(int(qMin<qint64>(m_done, std::numeric_limits<int>::max()))))
+    if (m_progress && !m_progress(m_label, m_done, m_total))
         throw ImportCancelled();
 }
 
@@ -729,21 +611,21 @@ DatabaseReport importDatabase(SourceDatabase &source, const QString &fileName, c
 {
     DatabaseReport report;
     report.fileName = fileName;
-    sqlite3 *db = nullptr;
+    std::optional<kq::data::ImportWriter> writer;
     try {
-        db = kq::data::createEmptyDatabase(path, fileName);
+        writer.emplace(path, fileName);
     } catch (const kq::data::DataError &e) {
         throw ImportError(
             QStringLiteral("Não foi possível criar o banco novo: %1").arg(e.description()));
     }
     try {
-        fillDatabase(db, source, options, progress, report);
+        fillDatabase(*writer, source, options, progress, report);
     } catch (...) {
-        sqlite3_close(db);
+        writer.reset();
         QFile::remove(path);
         throw;
     }
-    if (sqlite3_close(db) != SQLITE_OK) {
+    if (!writer->close()) {
         QFile::remove(path);
         throw ImportError(QStringLiteral("Não foi possível fechar o banco novo %1.").arg(path));
     }
@@ -752,16 +634,10 @@ DatabaseReport importDatabase(SourceDatabase &source, const QString &fileName, c
 
 QStringList programTables(const QString &fileName)
 {
-    sqlite3 *db = kq::data::createEmptyDatabase(QStringLiteral(":memory:"), fileName);
+    const kq::data::ImportWriter writer(QStringLiteral(":memory:"), fileName);
     QStringList names;
-    try {
-        for (const TargetTable &t : targetTables(db))
-            names << t.name;
-    } catch (...) {
-        sqlite3_close(db);
-        throw;
-    }
-    sqlite3_close(db);
+    for (const TargetTable &t : targetTables(writer))
+        names << t.name;
     return names;
 }
 

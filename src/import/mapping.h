@@ -7,10 +7,6 @@
 
 #include <functional>
 
-namespace kq::platform {
-class Progress;
-} // namespace kq::platform
-
 namespace kq::import {
 
 struct ImportOptions
@@ -47,12 +43,17 @@ struct DatabaseReport
     QStringList extraColumns;   // "table.field" of the old file left out
 };
 
-// The rows read over a whole import, told to a progress window (when there
-// is one) every so often.
+// Where an import tells its progress (a progress window of the screen that
+// runs it): the label, the rows read so far and the rows to read; false
+// cancels the import.
+using ProgressCallback = std::function<bool(const QString &label, qint64 done, qint64 total)>;
+
+// The rows read over a whole import, told to the callback (when there is
+// one) every so often.
 class ImportProgress
 {
 public:
-    explicit ImportProgress(kq::platform::Progress *progress = nullptr);
+    explicit ImportProgress(ProgressCallback progress = {});
     void start(const QString &label, qint64 totalRows);
     // One more row read. Throws ImportCancelled when the user cancelled.
     void row()
@@ -64,7 +65,9 @@ public:
     void report();
 
 private:
-    kq::platform::Progress *m_progress;
+    ProgressCallback m_progress;
+    QString m_label;
+    qint64 m_total = 0;
     qint64 m_done = 0;
 };
 

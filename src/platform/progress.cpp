@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QProgressDialog>
 
+#include <limits>
+
 using namespace kq::core;
 
 namespace kq::platform {
@@ -72,6 +74,20 @@ bool Progress::setValue(int value)
             m_canceled = true;
     }
     return !m_canceled;
+}
+
+std::function<bool(const QString &, qint64, qint64)> Progress::callback()
+{
+    return [this](const QString &label, qint64 value, qint64 maximum) {
+        const auto clamped = [](qint64 n) {
+            return int(qMin<qint64>(n, std::numeric_limits<int>::max()));
+        };
+        if (label != m_label)
+            setLabelText(label);
+        if (clamped(maximum) != m_maximum)
+            setMaximum(clamped(maximum));
+        return setValue(clamped(value));
+    };
 }
 
 } // namespace kq::platform

@@ -5,6 +5,8 @@
 #include <QProgressDialog>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace kq::platform {
@@ -24,6 +26,10 @@ public:
     // Records the work done; false once the user has cancelled.
     bool setValue(int value);
     bool wasCanceled() const { return m_canceled; }
+    // This window as the callback of work that sees no widgets (the import):
+    // each call sets the label and the maximum where they changed, then the
+    // value; false once the user has cancelled.
+    std::function<bool(const QString &label, qint64 value, qint64 maximum)> callback();
 
     Progress(const Progress &) = delete;
     Progress &operator=(const Progress &) = delete;

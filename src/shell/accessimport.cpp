@@ -132,7 +132,7 @@ bool offerAccessImport(const QString &folder, QWidget *parent)
     try {
         kq::platform::Progress progress(kq::import::kImportingLabel, 0, parent);
         summary = kq::import::importSummary(
-            kq::import::jet::importAccessFolder(folder, options, &progress));
+            kq::import::jet::importAccessFolder(folder, options, progress.callback()));
     } catch (const kq::import::ImportCancelled &) {
         Dialogs::message(QStringLiteral("Importação cancelada. ") + kNadaAlterado, kTitulo);
         return false;

@@ -1,5 +1,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
+#include "data/datafolder.h"
+#include "data/importwriter.h"
 #include "data/keys.h"
 #include "data/recordset.h"
 #include "support/base_data.h"
@@ -22,6 +24,7 @@ private slots:
     void afterDeletions();
     void pastTheWidth();
     void emptyTables();
+    void rowKeyTellsRowsApart();
 };
 
 void tst_keys::nextKeyAfter_data()
@@ -124,6 +127,43 @@ void tst_keys::emptyTables()
     } catch (const DataError &e) {
         QCOMPARE(e.number(), ErrorNumber::TypeMismatch);
     }
+}
+
+// Every table of the business database without a primary key has the row
+// key, on either engine; it tells apart rows equal in every field, and
+// qualified it names the rows of one table of a join.
+void tst_keys::rowKeyTellsRowsApart()
+{
+    kq::test::TempDataFolder folder;
+    const QString db = folder.devolvidos();
+    const ImportWriter schema(QStringLiteral(":memory:"), kDevolvidos);
+    int unkeyed = 0;
+    for (const NewTable &t : schema.tables()) {
+        if (std::any_of(t.columns.begin(), t.columns.end(),
+                        [](const NewColumn &c) { return c.primaryKey; }))
+            continue;
+        exec(db, QStringLiteral("SELECT %1 FROM %2").arg(rowKey(t.name), t.name));
+        ++unkeyed;
+    }
+    QVERIFY(unkeyed >= 2);
+
+    const QString contact = QStringLiteral("INSERT INTO VANTESCA (CD_CLIENTE, CD_VANTESCA, "
+                                           "DS_HISTORICO) VALUES ('00001', '0001', 'Ligou')");
+    exec(db, contact);
+    exec(db, contact);
+    QSqlQuery q = exec(db, QStringLiteral("SELECT %1 FROM VANTESCA ORDER BY %1").arg(rowKey()));
+    QVERIFY(q.next());
+    const QVariant first = q.value(0);
+    QVERIFY(q.next());
+    QVERIFY(q.value(0) != first);
+    q.finish();
+    exec(db, QStringLiteral("DELETE FROM VANTESCA WHERE %1 = ?").arg(rowKey()), {first});
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(*) FROM VANTESCA")).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("SELECT count(%1) FROM VANTESCA INNER JOIN destinos ON "
+                                       "VANTESCA.CD_CLIENTE <> destinos.CD_destino")
+                            .arg(rowKey(QStringLiteral("VANTESCA"))))
+                 .toInt(),
+             1);
 }
 
 QTEST_GUILESS_MAIN(tst_keys)

@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using kq::platform::report::ReportDefinition;
+using kq::report::model::ReportDefinition;
 
 class tst_fuzzreport : public QObject
 {

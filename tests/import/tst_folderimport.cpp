@@ -36,7 +36,8 @@ kq::import::ImportOptions options()
 
 FolderReport importJet(const QString &dir, kq::platform::Progress *progress = nullptr)
 {
-    return kq::import::jet::importAccessFolder(dir, options(), progress);
+    return kq::import::jet::importAccessFolder(
+        dir, options(), progress ? progress->callback() : kq::import::ProgressCallback());
 }
 
 QString failureOf(const std::function<void()> &step)

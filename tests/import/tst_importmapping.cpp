@@ -90,7 +90,8 @@ ImportOptions options()
 DatabaseReport runImport(MemoryDatabase &source, const QString &fileName, const QString &path,
                          kq::platform::Progress *progress = nullptr)
 {
-    kq::import::ImportProgress rows(progress);
+    kq::import::ImportProgress rows(progress ? progress->callback()
+                                             : kq::import::ProgressCallback());
     return kq::import::importDatabase(source, fileName, path, options(), rows);
 }
 

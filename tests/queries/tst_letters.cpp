@@ -1,6 +1,6 @@
 #include "data/database.h"
 #include "data/shippedfiles.h"
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 #include "platform/dbcombo.h"
 #include "platform/grid/gridex.h"
 #include "platform/letters/wordprocessor.h"
@@ -288,7 +288,7 @@ void tst_letters::shippedFiles()
     for (const auto &[name, contents] : kq::data::shippedFiles()) {
         if (name.endsWith(".rpt")) {
             QString error;
-            QVERIFY2(kq::platform::report::ReportDefinition::parse(contents, &error),
+            QVERIFY2(kq::report::model::ReportDefinition::parse(contents, &error),
                      qPrintable(error));
             ++reports;
             continue;

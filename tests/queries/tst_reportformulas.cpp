@@ -1,14 +1,14 @@
 // Selection formulas of the report launchers: their text, and what the
 // report engine's parser makes of them (the period's days and the codes as
 // bound values).
-#include "core/selectionformula.h"
+#include "report/model/selectionformula.h"
 #include "queries/rules/reportformulas.h"
 
 #include <QtTest>
 
 using namespace kq::queries;
 using namespace kq::queries::rules;
-using kq::core::parseSelectionFormula;
+using kq::report::model::parseSelectionFormula;
 
 namespace {
 
@@ -69,7 +69,7 @@ void tst_reportformulas::formulas_data()
         << "{parcelas.dt_vencimento} >=  #2026/03/01# AND {parcelas.dt_vencimento} <= "
            "#2026/03/31#";
     QTest::newRow("apostrophe in a code stays inside its text")
-        << kq::core::formulaText("0'1") << "'0''1'";
+        << kq::report::model::formulaText("0'1") << "'0''1'";
 }
 
 void tst_reportformulas::formulas()

@@ -5,7 +5,7 @@
 #include "platform/report/reportdocument.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpreview.h"
-#include "core/selectionformula.h"
+#include "report/model/selectionformula.h"
 #include "platform/screenregistry.h"
 #include "queries/filelistbox.h"
 #include "queries/frelatorios.h"

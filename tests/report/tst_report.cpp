@@ -4,14 +4,14 @@
 #include "data/datafolder.h"
 #include "data/rowstream.h"
 #include "data/shippedfiles.h"
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 #include "platform/report/reportdocument.h"
 #include "platform/report/reportengine.h"
 #include "platform/report/reportpage.h"
 #include "platform/report/reportpreview.h"
 #include "core/format.h"
-#include "core/reportquery.h"
-#include "core/selectionformula.h"
+#include "report/model/reportquery.h"
+#include "report/model/selectionformula.h"
 #include "report/everyconnection.h"
 #include "report/failingsource.h"
 #include "support/base_data.h"
@@ -36,6 +36,7 @@
 using namespace kq::platform;
 using namespace kq::core;
 using namespace kq::platform::report;
+using namespace kq::report::model;
 using namespace kq::core;
 using namespace kq::platform::report;
 

@@ -5,7 +5,7 @@
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/rowstream.h"
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 #include "platform/report/reportdocument.h"
 #include "platform/report/reportengine.h"
 #include "support/base_data.h"
@@ -16,6 +16,7 @@
 #include <QtTest>
 
 using namespace kq::platform::report;
+using namespace kq::report::model;
 
 namespace {
 

@@ -21,6 +21,7 @@ using namespace kq::data;
 using namespace kq::platform;
 using namespace kq::platform::grid;
 using namespace kq::platform::report;
+using namespace kq::report::model;
 
 namespace {
 

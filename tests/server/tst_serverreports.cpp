@@ -7,9 +7,9 @@
 #include "data/datafolder.h"
 #include "data/rowstream.h"
 #include "data/server.h"
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 #include "platform/report/reportengine.h"
-#include "core/reportquery.h"
+#include "report/model/reportquery.h"
 #include "support/base_dialogs.h"
 #include "support/base_server.h"
 
@@ -21,6 +21,7 @@
 
 using namespace kq::data;
 using namespace kq::platform::report;
+using namespace kq::report::model;
 
 namespace {
 
@@ -112,7 +113,7 @@ private slots:
     // writes is refused there and nothing is written.
     void queryRunsReadOnly()
     {
-        const kq::core::ReportQuery readOnly(
+        const kq::report::model::ReportQuery readOnly(
             oneField(QStringLiteral("current_setting('transaction_read_only') AS x"),
                      QStringLiteral("destinos")),
             QString(), {});
@@ -120,7 +121,7 @@ private slots:
         QVERIFY(rows->next());
         QCOMPARE(rows->value(0).toString(), QStringLiteral("on"));
 
-        const kq::core::ReportQuery writes(
+        const kq::report::model::ReportQuery writes(
             oneField(QStringLiteral("kq_grava() AS x"), QStringLiteral("destinos")), QString(), {});
         try {
             const auto written = writes.open(m_path);

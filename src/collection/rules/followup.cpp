@@ -1,6 +1,7 @@
 #include "collection/rules/followup.h"
 
 #include "data/database.h"
+#include "data/keys.h"
 #include "core/format.h"
 
 #include <QSqlQuery>
@@ -102,19 +103,24 @@ bool saveContact(const QString &dbPath, const Contact &c, const QDate &today)
 }
 
 namespace {
-const QString kContactSource = QStringLiteral(
-    "SELECT rowid AS kq_rowid, * From VANTESCA where cd_cliente=? and CD_VANTESCA=? "
-    "order by dt_vantesca, rowid");
+// The contacts of a number, oldest first; the row key first.
+QString contactSource()
+{
+    return QStringLiteral("SELECT %1 AS kq_rowid, * From VANTESCA where cd_cliente=? and "
+                          "CD_VANTESCA=? order by dt_vantesca, %1")
+        .arg(kq::data::rowKey());
 }
+} // namespace
 
 bool deleteContact(const QString &dbPath, const QString &cliente, const QString &numero)
 {
-    QSqlQuery q = kq::data::exec(dbPath, kContactSource, {cliente, numero});
+    QSqlQuery q = kq::data::exec(dbPath, contactSource(), {cliente, numero});
     if (!q.next())
         return false;
-    const QVariant rowid = q.value(0);
+    const QVariant row = q.value(0);
     q.finish();
-    kq::data::exec(dbPath, QStringLiteral("DELETE FROM VANTESCA WHERE rowid = ?"), {rowid});
+    kq::data::exec(
+        dbPath, QStringLiteral("DELETE FROM VANTESCA WHERE %1 = ?").arg(kq::data::rowKey()), {row});
     return true;
 }
 
@@ -122,8 +128,9 @@ std::optional<QString> firstContact(const QString &dbPath, const QString &client
 {
     const QVariant v = kq::data::scalar(dbPath,
                                         QStringLiteral("SELECT CD_VANTESCA From VANTESCA where "
-                                                       "cd_cliente=? order by dt_vantesca, rowid "
-                                                       "LIMIT 1"),
+                                                       "cd_cliente=? order by dt_vantesca, %1 "
+                                                       "LIMIT 1")
+                                            .arg(kq::data::rowKey()),
                                         {cliente});
     if (!v.isValid())
         return std::nullopt;
@@ -133,7 +140,7 @@ std::optional<QString> firstContact(const QString &dbPath, const QString &client
 std::optional<QString> contactHistory(const QString &dbPath, const QString &cliente,
                                       const QString &numero)
 {
-    QSqlQuery q = kq::data::exec(dbPath, kContactSource, {cliente, numero});
+    QSqlQuery q = kq::data::exec(dbPath, contactSource(), {cliente, numero});
     if (!q.next())
         return std::nullopt;
     return q.value(QStringLiteral("DS_HISTORICO")).toString();

@@ -334,7 +334,7 @@ std::unique_ptr<SourceDatabase> openJetDatabase(const QString &path)
 }
 
 FolderReport importAccessFolder(const QString &dir, const ImportOptions &options,
-                                kq::platform::Progress *progress)
+                                const ProgressCallback &progress)
 {
     const auto open = [](const QString &path) {
         return openBoundedJetDatabase(path, readerLimits(QFileInfo(path).size()));

@@ -18,6 +18,6 @@ std::unique_ptr<SourceDatabase> openJetDatabase(const QString &path);
 // importFolder() with this reader, each file read in a child process under
 // limits (openBoundedJetDatabase).
 FolderReport importAccessFolder(const QString &dir, const ImportOptions &options,
-                                kq::platform::Progress *progress = nullptr);
+                                const ProgressCallback &progress = {});
 
 } // namespace kq::import::jet

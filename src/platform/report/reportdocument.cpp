@@ -3,9 +3,9 @@
 #include "data/database.h"
 #include "data/rowstream.h"
 #include "data/dataerror.h"
-#include "core/reportquery.h"
-#include "core/reportsql.h"
-#include "core/selectionformula.h"
+#include "report/model/reportquery.h"
+#include "report/model/reportsql.h"
+#include "report/model/selectionformula.h"
 #include "platform/report/reportreaders.h"
 
 #include <QDate>
@@ -13,7 +13,7 @@
 #include <QThread>
 #include <system_error>
 
-using namespace kq::core;
+using namespace kq::report::model;
 
 namespace kq::platform::report {
 

@@ -2,7 +2,7 @@
 
 #include "data/dataerror.h"
 #include "data/rowstream.h"
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 #include "platform/report/reportlines.h"
 
 #include <QDateTime>
@@ -31,8 +31,9 @@ public:
 
     // Runs the query (ReportQuery: read group by group where the database
     // would sort every row before the first). nullptr and *error on failure.
-    static std::unique_ptr<ReportDocument> open(const ReportDefinition &def, const QString &dbPath,
-                                                const QString &formula, QString *error);
+    static std::unique_ptr<ReportDocument> open(const kq::report::model::ReportDefinition &def,
+                                                const QString &dbPath, const QString &formula,
+                                                QString *error);
 
     // Threads that read a report's groups (1: the rows are read in turn, on
     // the thread that reads the document). Set before open().
@@ -52,7 +53,7 @@ public:
     void readAll();
     bool isComplete() const { return m_complete; }
 
-    const ReportDefinition &definition() const { return m_rules->def; }
+    const kq::report::model::ReportDefinition &definition() const { return m_rules->def; }
     QString formula() const { return m_formula; }
     QDateTime made() const { return m_made; }
     qint64 recordCount() const { return m_records; }

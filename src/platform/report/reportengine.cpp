@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QFileInfo>
 
+using namespace kq::report::model;
+
 namespace kq::platform::report {
 
 namespace {

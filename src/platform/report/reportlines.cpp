@@ -6,6 +6,7 @@
 #include <cstring>
 
 using namespace kq::core;
+using namespace kq::report::model;
 
 namespace kq::platform::report {
 

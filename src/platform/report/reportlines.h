@@ -4,7 +4,7 @@
 // whichever thread reads them.
 
 #include "data/rowstream.h"
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 
 #include <QByteArray>
 #include <QString>
@@ -80,9 +80,9 @@ private:
 // thread of the program's locale).
 struct LineRules
 {
-    explicit LineRules(const ReportDefinition &def);
+    explicit LineRules(const kq::report::model::ReportDefinition &def);
 
-    ReportDefinition def;
+    kq::report::model::ReportDefinition def;
     int columns = 0;
     int groups = 0;
     QVector<int> formats;  // how each column's cells are written

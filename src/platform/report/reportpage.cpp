@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 using namespace kq::core;
+using namespace kq::report::model;
 
 namespace kq::platform::report {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 
 #include <QFont>
 #include <QPageLayout>
@@ -32,7 +32,7 @@ class ReportPageLayout
 public:
     static constexpr double kUnitsPerInch = 1200;
 
-    ReportPageLayout(const ReportDefinition &def, const QPageLayout &page);
+    ReportPageLayout(const kq::report::model::ReportDefinition &def, const QPageLayout &page);
 
     QSizeF paperSize() const { return m_paper; }
     QPointF paintOffset() const { return m_offset; }
@@ -80,7 +80,7 @@ private:
     void drawRows(QPainter &p, const QRectF &box, Qt::Alignment align, const QStringList &rows,
                   const QFont &font) const;
 
-    ReportDefinition m_def;
+    kq::report::model::ReportDefinition m_def;
     QSizeF m_paper;
     QPointF m_offset;
     QSizeF m_area;

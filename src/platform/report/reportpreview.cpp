@@ -25,6 +25,8 @@
 
 #include <sys/stat.h>
 
+using namespace kq::report::model;
+
 namespace kq::platform::report {
 
 namespace {

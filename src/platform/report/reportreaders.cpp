@@ -5,7 +5,7 @@
 #include <chrono>
 #include <system_error>
 
-using namespace kq::core;
+using namespace kq::report::model;
 
 namespace kq::platform::report {
 

@@ -3,7 +3,7 @@
 // Internal to the report library: a report's groups read on threads of their
 // own.
 
-#include "core/reportquery.h"
+#include "report/model/reportquery.h"
 #include "platform/report/reportlines.h"
 
 #include <QVector>
@@ -33,7 +33,7 @@ public:
     // `fields`: the query column of each column, then of each group. Throws
     // std::system_error when no thread starts.
     ReportReaders(std::unique_ptr<kq::data::SnapshotReaders> connections,
-                  core::ReportQuery::Parts parts, const LineRules &rules,
+                  kq::report::model::ReportQuery::Parts parts, const LineRules &rules,
                   const QVector<int> &fields);
     // Stops the threads.
     ~ReportReaders();
@@ -70,7 +70,7 @@ private:
     void read(Part &part, int connection);
 
     std::unique_ptr<kq::data::SnapshotReaders> m_connections;
-    const core::ReportQuery::Parts m_query;
+    const kq::report::model::ReportQuery::Parts m_query;
     const LineRules &m_rules;
     const QVector<int> m_fields;
     std::deque<Part> m_parts;

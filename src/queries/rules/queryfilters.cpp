@@ -1,6 +1,7 @@
 #include "queries/rules/queryfilters.h"
 
 #include "data/database.h"
+#include "data/keys.h"
 #include "data/statementparts.h"
 
 namespace kq::queries::rules {
@@ -17,7 +18,7 @@ const char *const kInstalmentFrom
       "INNER JOIN lojas ON parcelas.cd_loja = lojas.cd_loja";
 
 // The same tables with the debtors as the outer loop, for a walk in name
-// order; not parenthesised, so that parcelas.rowid can be named.
+// order; not parenthesised, so that the row key of parcelas can be named.
 const char *const kInstalmentByDebtorFrom
     = " FROM CLIENTES CROSS JOIN parcelas INNER JOIN lojas ON parcelas.cd_loja = lojas.cd_loja";
 
@@ -196,8 +197,8 @@ QString instalmentsByPeriodInDebtorOrder(const QDate &from, const QDate &to)
            + QStringLiteral("  where parcelas.CD_CLIENTE = CLIENTES.CD_CLIENTE and "
                             "dt_vencimento between ")
            + between(from, to)
-           + QStringLiteral(" order by nm_cliente, dt_vencimento, parcelas.cd_status, "
-                            "parcelas.rowid");
+           + QStringLiteral(" order by nm_cliente, dt_vencimento, parcelas.cd_status, ")
+           + kq::data::rowKey(QStringLiteral("parcelas"));
 }
 
 QString instalmentsByPeriod(const QString &db, const QDate &from, const QDate &to)

@@ -1,10 +1,10 @@
 #include "queries/rules/reportformulas.h"
 
-#include "core/selectionformula.h"
+#include "report/model/selectionformula.h"
 
 namespace kq::queries::rules {
 
-using kq::core::formulaText;
+using kq::report::model::formulaText;
 
 namespace {
 

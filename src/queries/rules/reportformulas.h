@@ -5,7 +5,7 @@
 
 // Selection formulas of the report launchers, in the report engine's
 // formula language: fields {table.field}, dates #YYYY/MM/DD#, codes as the
-// language's texts (kq::core::formulaText), which the engine binds as
+// language's texts (kq::report::model::formulaText), which the engine binds as
 // values. Both ends of a period count.
 namespace kq::queries::rules {
 

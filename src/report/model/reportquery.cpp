@@ -1,8 +1,9 @@
-#include "core/reportquery.h"
+#include "report/model/reportquery.h"
 
 #include "data/database.h"
 #include "data/dataerror.h"
 #include "data/jetsql.h"
+#include "data/keys.h"
 #include "data/rowstream.h"
 #include "data/statementparts.h"
 
@@ -11,9 +12,7 @@
 
 #include <functional>
 
-using namespace kq::platform::report;
-
-namespace kq::core {
+namespace kq::report::model {
 
 namespace {
 
@@ -145,13 +144,13 @@ private:
     std::unique_ptr<RowStream> m_rows;
 };
 
-// "T.rowid IN (?, ?...)" with n places.
+// "<row key of T> IN (?, ?...)" with n places.
 QString keysCondition(const QString &table, int n)
 {
     QStringList places;
     for (int i = 0; i < std::max(1, n); ++i)
         places << QStringLiteral("?");
-    return table + QStringLiteral(".rowid IN (") + places.join(QStringLiteral(", "))
+    return kq::data::rowKey(table) + QStringLiteral(" IN (") + places.join(QStringLiteral(", "))
            + QLatin1Char(')');
 }
 
@@ -281,9 +280,9 @@ std::unique_ptr<RowStream> ReportQuery::open(const QString &dbPath, Reading read
 
 QString ReportQuery::groupsStatement(const QString &table, const QString &column)
 {
-    return QStringLiteral("SELECT %1.%2, group_concat(%1.rowid), count(*) FROM %1 "
+    return QStringLiteral("SELECT %1.%2, group_concat(%3), count(*) FROM %1 "
                           "GROUP BY %1.%2 ORDER BY %1.%2")
-        .arg(table, column);
+        .arg(table, column, kq::data::rowKey(table));
 }
 
 std::unique_ptr<RowStream> ReportQuery::byGroup(Opener open, const QString &table,
@@ -330,4 +329,4 @@ std::unique_ptr<RowStream> ReportQuery::Parts::values(const kq::data::SnapshotRe
     return readers.rows(connection, QStringLiteral("SELECT %1.%2 FROM %1").arg(m_table, m_column));
 }
 
-} // namespace kq::core
+} // namespace kq::report::model

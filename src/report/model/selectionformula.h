@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-namespace kq::core {
+namespace kq::report::model {
 
 // A selection formula turned into SQL: the condition text with "?" where
 // each value goes, and the values to bind.
@@ -37,4 +37,4 @@ std::optional<SqlCondition> parseSelectionFormula(const QString &formula,
                                                   const FieldResolver &resolve,
                                                   QString *error = nullptr);
 
-} // namespace kq::core
+} // namespace kq::report::model

@@ -1,4 +1,4 @@
-#include "core/reportsql.h"
+#include "report/model/reportsql.h"
 
 #include "data/schema.h"
 
@@ -6,7 +6,7 @@
 #include <QSet>
 #include <QVector>
 
-namespace kq::core {
+namespace kq::report::model {
 
 namespace {
 
@@ -676,4 +676,4 @@ QString reportSqlFault(const ReportSql &sql)
     return r.resolve();
 }
 
-} // namespace kq::core
+} // namespace kq::report::model

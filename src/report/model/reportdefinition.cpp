@@ -1,13 +1,13 @@
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 
-#include "core/reportsql.h"
+#include "report/model/reportsql.h"
 
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace kq::platform::report {
+namespace kq::report::model {
 
 namespace {
 
@@ -78,10 +78,10 @@ std::optional<ReportDefinition> ReportDefinition::parse(const QByteArray &text, 
     if (d.select.isEmpty() || d.from.isEmpty() || d.columns.isEmpty())
         return fail(QStringLiteral("faltam \"campos\", \"tabelas\" ou \"colunas\""));
     // The texts become one SELECT: they may only read the office's tables.
-    kq::core::ReportSql sql{d.select, d.from, d.filter, {}, d.orderBy};
+    ReportSql sql{d.select, d.from, d.filter, {}, d.orderBy};
     for (const ReportGroup &g : std::as_const(d.groups))
         sql.groups << g.field;
-    const QString fault = kq::core::reportSqlFault(sql);
+    const QString fault = reportSqlFault(sql);
     if (!fault.isEmpty())
         return fail(fault);
     return d;
@@ -124,4 +124,4 @@ QByteArray ReportDefinition::toJson() const
     return QJsonDocument(o).toJson(QJsonDocument::Indented);
 }
 
-} // namespace kq::platform::report
+} // namespace kq::report::model

@@ -4,7 +4,7 @@
 #include <QVector>
 #include <optional>
 
-namespace kq::platform::report {
+namespace kq::report::model {
 
 // A report file "N_*.rpt": JSON text of our own.
 //   {"formato": "kq-730-relatorio", "versao": 1,
@@ -53,4 +53,4 @@ struct ReportDefinition
     QByteArray toJson() const;
 };
 
-} // namespace kq::platform::report
+} // namespace kq::report::model

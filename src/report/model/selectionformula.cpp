@@ -1,9 +1,9 @@
-#include "core/selectionformula.h"
+#include "report/model/selectionformula.h"
 
 #include <QDate>
 #include <QRegularExpression>
 
-namespace kq::core {
+namespace kq::report::model {
 
 namespace {
 
@@ -215,4 +215,4 @@ std::optional<SqlCondition> parseSelectionFormula(const QString &formula,
     return Parser(formula, resolve).run(error);
 }
 
-} // namespace kq::core
+} // namespace kq::report::model

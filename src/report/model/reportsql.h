@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kq::core {
+namespace kq::report::model {
 
 // The SQL texts of a report file: what goes between SELECT and FROM, the FROM
 // clause, the fixed condition, the fields of the groups and the ORDER BY.
@@ -35,4 +35,4 @@ QString reportSqlFault(const ReportSql &sql);
 // False for a column that no report reads: the users' passwords.
 bool reportMayRead(const QString &table, const QString &column);
 
-} // namespace kq::core
+} // namespace kq::report::model

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/report/reportdefinition.h"
+#include "report/model/reportdefinition.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,7 +14,7 @@ class RowStream;
 class SnapshotReaders;
 } // namespace kq::data
 
-namespace kq::core {
+namespace kq::report::model {
 
 // The statement of one run of a report: the definition's fields and tables,
 // its fixed filter and the selection's condition (with its bound values),
@@ -22,8 +22,7 @@ namespace kq::core {
 class ReportQuery
 {
 public:
-    ReportQuery(const platform::report::ReportDefinition &def, const QString &condition,
-                const QVariantList &values);
+    ReportQuery(const ReportDefinition &def, const QString &condition, const QVariantList &values);
 
     // How the rows are read.
     //   Sorted: the one statement, the database sorting every row before the
@@ -84,7 +83,7 @@ private:
     bool findGroupColumn(const QString &dbPath, QString *table, QString *column) const;
     QString statement(const QString &extraCondition, int orderFrom) const;
 
-    platform::report::ReportDefinition m_def;
+    ReportDefinition m_def;
     QStringList m_where;
     QVariantList m_values;
     QStringList m_order;
@@ -118,4 +117,4 @@ private:
     QList<Group> m_groups;
 };
 
-} // namespace kq::core
+} // namespace kq::report::model
