@@ -15,6 +15,7 @@
 #include "shell/startup.h"
 #include "support/base_dialogs.h"
 #include "support/base_folders.h"
+#include "support/base_typist.h"
 #include "support/shell_agreement_fixture.h"
 #include "support/shell_fixture.h"
 
@@ -26,62 +27,12 @@
 
 using kq::data::scalar;
 using kq::platform::ScreenRegistry;
+using kq::test::focused;
+using kq::test::focusIs;
+using kq::test::press;
+using kq::test::type;
 
 namespace {
-
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-// Names the focused control for failure messages.
-QByteArray focusName()
-{
-    QWidget *w = focused();
-    if (!w)
-        return "nothing";
-    QWidget *named = w;
-    while (named && named->objectName().isEmpty())
-        named = named->parentWidget();
-    return (named ? named->objectName() : QStringLiteral("?")).toUtf8() + " ("
-           + w->metaObject()->className() + ") in " + w->window()->objectName().toUtf8();
-}
-
-// One key, as a typist presses it, to the control that has the focus; the
-// program then settles before the next key.
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1)
-{
-    for (int i = 0; i < times; ++i) {
-        QWidget *w = focused();
-        QVERIFY2(w, "no control has the focus");
-        QTest::keyClick(w, key, modifiers);
-        QTest::qWait(0);
-    }
-}
-
-void type(const QString &text)
-{
-    QWidget *w = focused();
-    QVERIFY2(w, "no control has the focus");
-    QTest::keyClicks(w, text);
-    QTest::qWait(0);
-}
-
-// The focus is on the control of that name (in a window of that name).
-bool focusIs(const char *window, const char *control)
-{
-    QWidget *w = focused();
-    if (!w || w->window()->objectName() != QLatin1String(window))
-        return false;
-    for (QWidget *p = w; p && p != w->window(); p = p->parentWidget())
-        if (p->objectName() == QLatin1String(control))
-            return true;
-    return false;
-}
-
-#define QVERIFY_FOCUS(window, control) \
-    QVERIFY2(QTest::qWaitFor([] { return focusIs(window, control); }, 2000), \
-             "focus on " + focusName() + ", not " control)
 
 QString digits(const QDate &d)
 {

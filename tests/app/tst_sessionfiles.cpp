@@ -19,6 +19,7 @@
 #include "support/base_data.h"
 #include "support/base_dialogs.h"
 #include "support/base_folders.h"
+#include "support/base_typist.h"
 #include "support/base_outside.h"
 #include "support/shell_agreement_fixture.h"
 #include "support/shell_fixture.h"
@@ -36,46 +37,11 @@
 
 using kq::data::scalar;
 using kq::platform::ScreenRegistry;
+using kq::test::focused;
+using kq::test::press;
+using kq::test::type;
 
 namespace {
-
-QWidget *focused()
-{
-    return QApplication::focusWidget();
-}
-
-void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, int times = 1)
-{
-    for (int i = 0; i < times; ++i) {
-        QWidget *w = focused();
-        QVERIFY2(w, "no control has the focus");
-        QTest::keyClick(w, key, modifiers);
-        QTest::qWait(0);
-    }
-}
-
-void type(const QString &text)
-{
-    QWidget *w = focused();
-    QVERIFY2(w, "no control has the focus");
-    QTest::keyClicks(w, text);
-    QTest::qWait(0);
-}
-
-bool focusIs(const char *window, const char *control)
-{
-    QWidget *w = focused();
-    if (!w || w->window()->objectName() != QLatin1String(window))
-        return false;
-    for (QWidget *p = w; p && p != w->window(); p = p->parentWidget())
-        if (p->objectName() == QLatin1String(control))
-            return true;
-    return false;
-}
-
-#define QVERIFY_FOCUS(window, control) \
-    QVERIFY2(QTest::qWaitFor([] { return focusIs(window, control); }, 2000), \
-             "focus not on " control)
 
 QWidget *waitFor(const char *screen)
 {
