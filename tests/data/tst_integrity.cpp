@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -26,6 +25,42 @@
 using namespace kq::data;
 
 namespace {
+
+// A read-only view of a folder, as a read-only disk shows it: a read-only
+// bind mount (root only). Every connection is closed before it goes.
+class ReadOnlyMount
+{
+public:
+    ~ReadOnlyMount() { unmount(); }
+    QString path() const { return m_dir.path(); }
+    // False when the folder could not be bound here at all.
+    bool bind(const QString &folder)
+    {
+        m_bound = run({QStringLiteral("--bind"), folder, path()});
+        return m_bound;
+    }
+    bool makeReadOnly()
+    {
+        return run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), path()});
+    }
+    void unmount()
+    {
+        if (!m_bound)
+            return;
+        closeAllDatabases();
+        QProcess::execute(QStringLiteral("umount"), {path()});
+        m_bound = false;
+    }
+
+private:
+    static bool run(const QStringList &args)
+    {
+        return QProcess::execute(QStringLiteral("mount"), args) == 0;
+    }
+
+    QTemporaryDir m_dir;
+    bool m_bound = false;
+};
 
 // Overwrites the first page of the cheque table (an inner page once the
 // table has many rows) with garbage, as a failing disk might.
@@ -395,19 +430,11 @@ void tst_integrity::readOnlyDiskIsRead()
     const qlonglong rows
         = scalar(m_db, QStringLiteral("SELECT count(*) FROM DEVOLVIDOS")).toLongLong();
     closeAllDatabases();
-    QTemporaryDir mount;
+    ReadOnlyMount mount;
     const QString ro = mount.path();
-    auto run = [](const QStringList &args) {
-        return QProcess::execute(QStringLiteral("mount"), args) == 0;
-    };
-    if (!run({QStringLiteral("--bind"), m_folder->path(), ro}))
+    if (!mount.bind(m_folder->path()))
         QSKIP("no bind mount here (needs root)");
-    const bool readOnly = run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), ro});
-    auto unmount = qScopeGuard([&] {
-        closeAllDatabases();
-        QProcess::execute(QStringLiteral("umount"), {ro});
-    });
-    QVERIFY(readOnly);
+    QVERIFY(mount.makeReadOnly());
     const QString db = dataFile(ro, kDevolvidos);
 
     QCOMPARE(checkDatabaseFile(db, CheckDepth::Full).result, FileCheck::Result::Sound);
@@ -470,28 +497,19 @@ void tst_integrity::readOnlyMountReadsTheWal()
         QVERIFY(QFile::copy(m_db + QLatin1String(suffix),
                             dataFile(data, kDevolvidos) + QLatin1String(suffix)));
     closeAllDatabases();
-    QTemporaryDir mount;
+    ReadOnlyMount mount;
     const QString ro = mount.path();
-    auto run = [](const QStringList &args) {
-        return QProcess::execute(QStringLiteral("mount"), args) == 0;
-    };
-    if (!run({QStringLiteral("--bind"), data, ro}))
+    if (!mount.bind(data))
         QSKIP("no bind mount here (needs root)");
-    const bool readOnly = run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), ro});
-    auto unmount = qScopeGuard([&] {
-        closeAllDatabases();
-        QProcess::execute(QStringLiteral("umount"), {ro});
-    });
-    QVERIFY(readOnly);
+    QVERIFY(mount.makeReadOnly());
     const QString db = dataFile(ro, kDevolvidos);
     setCheckWaitAtOpen(-1);
     QCOMPARE(scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")).toString(),
              QStringLiteral("NOVO"));
-    closeAllDatabases();
-    QProcess::execute(QStringLiteral("umount"), {ro});
+    mount.unmount();
     QVERIFY(QFile::remove(dataFile(data, kDevolvidos) + QStringLiteral("-shm")));
-    QVERIFY(run({QStringLiteral("--bind"), data, ro}));
-    QVERIFY(run({QStringLiteral("-o"), QStringLiteral("remount,ro,bind"), ro}));
+    QVERIFY(mount.bind(data));
+    QVERIFY(mount.makeReadOnly());
     const DataError e
         = failureOf([&] { scalar(db, QStringLiteral("SELECT DS_destino FROM destinos")); });
     QCOMPARE(e.number(), ErrorNumber::ReadOnly);
