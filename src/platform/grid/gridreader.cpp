@@ -58,6 +58,7 @@ struct RowReader::Batch
     int rows = 0;
     std::vector<Staged> values;
     PodArray<char> bytes; // grown without being cleared first
+    std::vector<kq::data::RowStream::Cell> cells; // one row's cells, reused
     // Reads up to maxRows rows of `rows` (fewer only at their end).
     void stage(kq::data::RowStream &source, const QVector<int> &columns, int maxRows);
 };
@@ -68,7 +69,7 @@ void RowReader::Batch::stage(kq::data::RowStream &source, const QVector<int> &co
     const qsizetype fields = columns.size();
     values.resize(size_t(maxRows * fields));
     bytes.resize(0);
-    std::vector<kq::data::RowStream::Cell> cells(static_cast<size_t>(fields));
+    cells.resize(static_cast<size_t>(fields));
     Staged *out = values.data();
     rows = 0;
     while (rows < maxRows && source.next()) {
