@@ -179,6 +179,10 @@ void tst_reportfiles::refused_data()
         << password.arg("filtro");
     QTest::newRow("the passwords in the order")
         << Parts{"usuario", "usuarios", "", "substr(senha, 20, 1)", ""} << password.arg("ordem");
+    QTest::newRow("the passwords behind a field's name in the order")
+        << Parts{"usuario AS senha", "usuarios", "",
+                 "CASE WHEN substr(senha, 1, 1) = 'a' THEN 0 ELSE 1 END, usuario", ""}
+        << password.arg("ordem");
 }
 
 // The file is refused with its name, before any statement runs.

@@ -354,8 +354,15 @@ private:
                 return notAField(u.qualifier + u'.' + u.column, u.part);
             return reportMayRead(table, u.column) ? QString() : unreadable(u.part);
         }
-        if (u.sortTerm && m_aliases.contains(u.column.toLower()))
+        if (u.sortTerm && m_aliases.contains(u.column.toLower())) {
+            // Inside an expression both engines take a table's column before
+            // an alias of that name: the alias never hides an unreadable one.
+            for (const QString &table : m_scope) {
+                if (hasColumn(table, u.column) && !reportMayRead(table, u.column))
+                    return unreadable(u.part);
+            }
             return QString();
+        }
         // The server reads a table's name standing alone as its whole row
         // when no column of that name is there.
         if (m_scope.contains(u.column.toLower()))
