@@ -73,7 +73,9 @@ sqlite3 *createWithScript(const QString &file, const QString &shown, const QStri
     sqlite3 *db = nullptr;
     const QByteArray native = QFile::encodeName(file);
     if (sqlite3_open_v2(native.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr)
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX
+                            | SQLITE_OPEN_NOFOLLOW,
+                        nullptr)
         != SQLITE_OK) {
         const QString why = db ? internal::lastError(db) : QString();
         sqlite3_close(db);
@@ -156,7 +158,8 @@ void analyzeDatabase(const QString &path)
 
 sqlite3 *createEmptyDatabase(const QString &path, const QString &fileName)
 {
-    if (path != QLatin1String(":memory:") && QFileInfo::exists(path))
+    if (path != QLatin1String(":memory:")
+        && (QFileInfo::exists(path) || QFileInfo(path).isSymLink()))
         throw DataError(ErrorNumber::DatabaseOpen,
                         QStringLiteral("O arquivo \"%1\" já existe.").arg(path), kSource);
     sqlite3 *db

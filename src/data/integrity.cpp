@@ -447,9 +447,6 @@ FileCheck runChecks(const QString &path, CheckDepth depth, std::atomic<bool> *st
         if (stop)
             sqlite3_progress_handler(db, 1000, stopWhenAsked, stop);
         internal::registerExtensions(db);
-        // One read transaction: every index is compared with its table in one
-        // state of the file, whatever another desk commits meanwhile.
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         if (pass != IndexPass::Alone)
             rc = readLines(db,
                            depth == CheckDepth::Full ? "PRAGMA integrity_check(100)"
@@ -464,7 +461,6 @@ FileCheck runChecks(const QString &path, CheckDepth depth, std::atomic<bool> *st
             if (depth == CheckDepth::BeforeWrite)
                 rc = indexesBeforeWrite(db, path, pass, indexesLeft, &lines);
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     } else if (db) {
         lines = {internal::lastError(db)};
     }
@@ -674,7 +670,9 @@ void runCheck(Check *check, std::weak_ptr<Check> self)
         return;
     const FileCheck later
         = runChecks(check->path, CheckDepth::BeforeWrite, &check->stop, IndexPass::Alone);
-    if (later.result != FileCheck::Result::Sound)
+    // Only damage found later stops the writes; a file another program held
+    // meanwhile stays as the quick check found it.
+    if (later.result == FileCheck::Result::Damaged)
         publish(check, later);
 }
 
@@ -785,8 +783,13 @@ QString rebuildIndexes(const QString &path)
 {
     closeDatabase(path);
     const QString source = QStringLiteral("kq_data");
-    const QString copy = path + QStringLiteral(".copia-")
-                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString stamp
+        = path + QStringLiteral(".copia-")
+          + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    // A name nothing holds, a link included: the copy never replaces a file.
+    QString copy = stamp;
+    for (int n = 2; QFileInfo::exists(copy) || QFileInfo(copy).isSymLink(); ++n)
+        copy = stamp + QStringLiteral("-%1").arg(n);
     // Room for the copy first: the file's pages and those of its WAL.
     constexpr qint64 kMargin = 1024 * 1024;
     const qint64 needed = QFileInfo(path).size() + QFileInfo(path + QStringLiteral("-wal")).size();
@@ -815,7 +818,7 @@ QString rebuildIndexes(const QString &path)
     sqlite3_open_v2(QFile::encodeName(path).constData(), &from, SQLITE_OPEN_READWRITE, nullptr);
     sqlite3_busy_timeout(from, internal::busyTimeout());
     if (sqlite3_open_v2(QFile::encodeName(copy).constData(), &to,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr)
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr)
         != SQLITE_OK)
         throw fail(to);
     sqlite3_backup *backup = sqlite3_backup_init(to, "main", from, "main");
