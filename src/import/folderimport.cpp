@@ -1,5 +1,6 @@
 #include "import/folderimport.h"
 
+#include "data/database.h"
 #include "data/dataerror.h"
 #include "data/datafolder.h"
 #include "data/officefiles.h"
@@ -17,7 +18,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSet>
 
 #include <optional>
@@ -50,7 +50,11 @@ QSet<QString> entries(const QString &dir)
 QString freeName(const QString &dir, const QString &base)
 {
     QString name = base;
-    for (int n = 2; QFileInfo::exists(kq::data::dataFile(dir, name)); ++n)
+    const auto taken = [&](const QString &n) {
+        const QFileInfo f(kq::data::dataFile(dir, n));
+        return f.exists() || f.isSymLink(); // a dangling link holds its name too
+    };
+    for (int n = 2; taken(name); ++n)
         name = base + QStringLiteral("-%1").arg(n);
     return kq::data::dataFile(dir, name);
 }
@@ -239,8 +243,11 @@ std::optional<Note> readNote(const QString &path)
                  o.value(QStringLiteral("novo")).toString(),
                  o.value(QStringLiteral("destino")).toString(),
                  QByteArray::fromHex(o.value(QStringLiteral("somaNovo")).toString().toLatin1())};
+        // A note names only the program's databases and their conversions:
+        // nothing else of the folder is ever removed by it.
         if (!plainName(s.old) || !plainName(s.built) || !plainName(s.target) || s.oldSum.isEmpty()
-            || s.builtSum.isEmpty())
+            || s.builtSum.isEmpty() || !kq::data::databaseFileNames().contains(s.target)
+            || !s.built.startsWith(s.target + kBuildingSuffix))
             return std::nullopt;
         note.switches << s;
     }
@@ -252,10 +259,9 @@ std::optional<Note> readNote(const QString &path)
 // Writes the note whole or not at all, and on the disk before anything moves.
 void writeNote(const QString &dir, const Note &note)
 {
-    QSaveFile f(kq::data::dataFile(dir, kImportNote));
+    kq::data::OfficeSaveFile f(kq::data::dataFile(dir, kImportNote));
     const QByteArray bytes = noteBytes(note);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()
-        || !syncFile(dir))
+    if (!f.open() || f.device()->write(bytes) != bytes.size() || !f.commit() || !syncFile(dir))
         throw ImportError(QStringLiteral("A pasta %1 não pôde ser gravada.").arg(dir));
 }
 
@@ -354,6 +360,10 @@ QString recoverSwitch(const QString &dir)
     // A note that cannot be read: everything stays as it is.
     if (!note)
         return QString();
+    // The databases are read and moved below: none is left open here, or
+    // closing the reading would drop the locks of its connection.
+    for (const Switch &s : note->switches)
+        kq::data::closeDatabase(kq::data::dataFile(dir, s.target));
     bool whole = true;
     for (const Switch &s : note->switches) {
         const QString kept = kq::data::dataFile(dir, note->keptIn) + QLatin1Char('/') + s.old;

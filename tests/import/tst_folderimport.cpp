@@ -388,6 +388,34 @@ private slots:
         QCOMPARE(kq::test::folderSnapshot(dir), before);
     }
 
+    // A note that names another of the folder's files as a conversion, or a
+    // file that is no database of the program, is not followed: nothing goes.
+    void noteNamingOtherFilesLeavesEverything_data()
+    {
+        QTest::addColumn<QString>("built");
+        QTest::addColumn<QString>("target");
+        QTest::newRow("another database as the conversion") << "MENU.mdb"
+                                                            << "devolvidos.mdb";
+        QTest::newRow("a file that is no database") << "notas.txt.importando"
+                                                    << "notas.txt";
+    }
+    void noteNamingOtherFilesLeavesEverything()
+    {
+        QFETCH(QString, built);
+        QFETCH(QString, target);
+        const Converted c = converted();
+        QTemporaryDir tmp;
+        const QString dir = tmp.path();
+        QVERIFY(QDir().mkdir(dir + "/originais-access"));
+        QVERIFY(kq::test::writeAll(dir + "/originais-access/devolvidos.mdb", c.old));
+        QVERIFY(kq::test::writeAll(dir + "/MENU.mdb", "the office's menu"));
+        QVERIFY(kq::test::writeAll(dir + "/notas.txt", "the office's notes"));
+        QVERIFY(kq::test::writeImportNote(dir, "devolvidos.mdb", c.old, built, target, c.built));
+        const auto before = kq::test::folderSnapshot(dir);
+        kq::import::recoverStoppedImport(dir);
+        QCOMPARE(kq::test::folderSnapshot(dir), before);
+    }
+
     // While another copy imports the folder, a start neither finishes nor
     // undoes what it sees, and a second import is refused.
     void anImportOfAnotherCopyIsLeftAlone()
