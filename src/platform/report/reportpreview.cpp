@@ -23,6 +23,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <sys/stat.h>
 
 using namespace kq::report::model;
@@ -36,11 +37,22 @@ constexpr int kSliceMs = 50;
 constexpr int kShowMs = 250;
 
 // The mode a file the user saves gets from the system: read and write for
-// all, less the user's umask.
+// all, less the user's umask (read, never set: other threads create files).
 QFile::Permissions usualFileMode()
 {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
+    mode_t mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint value = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    mask = mode_t(value);
+                break;
+            }
+        }
+    }
     const mode_t mode = 0666 & ~mask;
     QFile::Permissions p;
     if (mode & S_IRUSR)
@@ -240,13 +252,16 @@ bool ReportPreview::savePdf(const QString &path)
     }
     if (cancelled)
         return false;
-    if (written == 0 || (QFile::exists(file) && !QFile::remove(file))
-        || !QFile::rename(part.fileName(), file)) {
+    // The mode is given to the private file; rename() then replaces whatever
+    // has the name, a link included, in one step and follows nothing.
+    if (written == 0 || !QFile::setPermissions(part.fileName(), usualFileMode())
+        || ::rename(QFile::encodeName(part.fileName()).constData(),
+                    QFile::encodeName(file).constData())
+               != 0) {
         Dialogs::message(failed, QString(), Buttons::Ok, Icon::Warning);
         return false;
     }
     part.setAutoRemove(false);
-    QFile::setPermissions(file, usualFileMode());
     return true;
 }
 
